@@ -1,0 +1,81 @@
+// Owners for Windows handles: whatever path a function takes, what it opened
+// is closed when the owner goes out of scope.
+#ifndef CORVALE_CORE_WIN_SCOPED_HANDLES_H
+#define CORVALE_CORE_WIN_SCOPED_HANDLES_H
+
+#include <windows.h>
+
+namespace corvale {
+
+template <typename Traits>
+class ScopedHandle {
+ public:
+  typedef typename Traits::Type Type;
+  ScopedHandle() : value_(Traits::Invalid()) {}
+  explicit ScopedHandle(Type value) : value_(value) {}
+  ~ScopedHandle() { Reset(); }
+  ScopedHandle(const ScopedHandle&) = delete;
+  ScopedHandle& operator=(const ScopedHandle&) = delete;
+  ScopedHandle(ScopedHandle&& other) : value_(other.Release()) {}
+  ScopedHandle& operator=(ScopedHandle&& other) {
+    if (this != &other) Reset(other.Release());
+    return *this;
+  }
+
+  Type Get() const { return value_; }
+  bool Valid() const { return value_ != Traits::Invalid(); }
+  explicit operator bool() const { return Valid(); }
+  // For out-parameters of the API that opens the handle.
+  Type* Receive() {
+    Reset();
+    return &value_;
+  }
+  Type Release() {
+    Type value = value_;
+    value_ = Traits::Invalid();
+    return value;
+  }
+  void Reset(Type value = Traits::Invalid()) {
+    if (value_ != Traits::Invalid()) Traits::Close(value_);
+    value_ = value;
+  }
+
+ private:
+  Type value_;
+};
+
+struct RegKeyTraits {
+  typedef HKEY Type;
+  static HKEY Invalid() { return NULL; }
+  static void Close(HKEY key) { RegCloseKey(key); }
+};
+struct KernelHandleTraits {
+  typedef HANDLE Type;
+  static HANDLE Invalid() { return NULL; }
+  static void Close(HANDLE handle) { CloseHandle(handle); }
+};
+struct FileHandleTraits {
+  typedef HANDLE Type;
+  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE handle) { CloseHandle(handle); }
+};
+struct LibraryTraits {
+  typedef HMODULE Type;
+  static HMODULE Invalid() { return NULL; }
+  static void Close(HMODULE module) { FreeLibrary(module); }
+};
+struct FindHandleTraits {
+  typedef HANDLE Type;
+  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE handle) { FindClose(handle); }
+};
+
+typedef ScopedHandle<RegKeyTraits> ScopedRegKey;
+typedef ScopedHandle<KernelHandleTraits> ScopedHandleObject;  // process, thread, event
+typedef ScopedHandle<FileHandleTraits> ScopedFile;
+typedef ScopedHandle<LibraryTraits> ScopedLibrary;
+typedef ScopedHandle<FindHandleTraits> ScopedFind;
+
+}  // namespace corvale
+
+#endif

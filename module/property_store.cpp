@@ -1,0 +1,10 @@
+#include "module/property_store.h"
+
+namespace corvale {
+
+PropertyStore& PropertyStore::Instance() {
+  static PropertyStore store;
+  return store;
+}
+
+}  // namespace corvale

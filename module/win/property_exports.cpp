@@ -1,0 +1,31 @@
+// SetProperty and MemFree: the library's property entry and the release of
+// the text blocks it hands out.
+#include <windows.h>
+
+#include "module/module_api.h"
+#include "module/out_buffer.h"
+#include "module/property_store.h"
+#include "module/win/report_error.h"
+
+using corvale::PropertyStore;
+using corvale::ReportError;
+
+extern "C" int CORVALE_CALL SetProperty(const char* name, const char* value) {
+  try {
+    if (name == NULL || value == NULL) {
+      return ReportError(kSetPropertyInvalidParam, "[%d] : SetProperty : Invalid Param name[%s] , value[%s]",
+                         kSetPropertyInvalidParam, name != NULL ? name : "NULL",
+                         value != NULL ? value : "NULL");
+    }
+    PropertyStore::Instance().Set(name, value);
+    return kModuleOk;
+  } catch (...) {
+    // Out of memory while storing: the value is not stored.
+    return ReportError(kSetPropertyInvalidParam, "[%d] : SetProperty : Invalid Param name[%s] , value[%s]",
+                       kSetPropertyInvalidParam, name, value);
+  }
+}
+
+extern "C" void CORVALE_CALL MemFree(void* buffer) {
+  corvale::ReleaseOutText(buffer);
+}

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# wine-run.sh PREFIX PROGRAM [ARGS...]
+# Runs a Windows program under Wine in PREFIX (a 64-bit prefix, created on
+# first use). wineserver is started detached from our output pipes so test
+# runners do not wait for it after every test.
+set -e
+prefix=$1
+shift
+export WINEPREFIX=$prefix
+export WINEARCH=win64
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+mkdir -p "$prefix"
+(
+  flock 9
+  wineserver -p60 </dev/null >/dev/null 2>&1 9>&- || true
+  if [ ! -f "$prefix/.corvale-ready" ]; then
+    wineboot -i </dev/null >/dev/null 2>&1 9>&-
+    # Without a window manager every window would take seconds to close.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 9>&-
+    touch "$prefix/.corvale-ready"
+  fi
+) 9>"$prefix.lock"
+exec wine "$@"
