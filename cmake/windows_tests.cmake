@@ -45,3 +45,9 @@ foreach(_script ${SCRIPT_TESTS})
   set_tests_properties(script.${_name} PROPERTIES TIMEOUT 300 ENVIRONMENT
     "CORVALE_BIN=${CMAKE_BINARY_DIR}/bin;CORVALE_SOURCE=${CMAKE_SOURCE_DIR};WINEPREFIX=${CORVALE_WINEPREFIX};CORVALE_WINE_RUN=${CMAKE_SOURCE_DIR}/scripts/wine-run.sh;CORVALE_WORK=${CMAKE_BINARY_DIR}/test-work/${_name}")
 endforeach()
+
+# Fixture programs and DLLs (version resources, setup programs, services)
+# built from the project's own sources.
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/win/fixtures/CMakeLists.txt)
+  add_subdirectory(tests/win/fixtures)
+endif()
