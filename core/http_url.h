@@ -1,0 +1,37 @@
+// Splitting a server URL into the pieces WinInet wants, and joining a server
+// base URL with a path taken from a document or a parameter.
+#ifndef CORVALE_CORE_HTTP_URL_H
+#define CORVALE_CORE_HTTP_URL_H
+
+#include <cstdint>
+#include <string>
+
+namespace corvale {
+
+enum HttpScheme {
+  kSchemeUnknown = 0,
+  kSchemeHttp = 1,
+  kSchemeHttps = 2,
+};
+
+struct HttpUrl {
+  int scheme = kSchemeUnknown;
+  uint32_t port = 0;    // 0 when the URL names a port that is not a number
+  std::string host;
+  std::string path;     // object path with its query; empty when the URL has none
+};
+
+// Returns the scheme code (kSchemeUnknown when the text is not an http or
+// https URL we can use) and fills `url`. On failure every field is cleared, so
+// a caller that goes on anyway connects to nothing rather than to half a URL.
+int ParseHttpUrl(const std::string& text, HttpUrl* url);
+
+// base + path with exactly one "/" between them. A path that is itself a URL
+// (begins with "http" in any case) replaces the base when `allow_absolute`,
+// and gives an empty text otherwise, so a document cannot send us to another
+// server when the caller forbids it.
+std::string JoinServerUrl(const std::string& base, const std::string& path, bool allow_absolute);
+
+}  // namespace corvale
+
+#endif

@@ -1,0 +1,93 @@
+#include "core/http_url.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace corvale {
+namespace {
+
+struct ParseCase {
+  const char* text;
+  int scheme;
+  uint32_t port;
+  const char* host;
+  const char* path;
+};
+
+const ParseCase kParseCases[] = {
+    {"HTTPS://mods.example.com:8443/file/script/a_setupinfo.xml.enc?x=1&y=2", kSchemeHttps, 8443,
+     "mods.example.com", "/file/script/a_setupinfo.xml.enc?x=1&y=2"},
+    {"http://mods.example.com", kSchemeHttp, 80, "mods.example.com", ""},
+    {"https://mods.example.com", kSchemeHttps, 443, "mods.example.com", ""},
+    {"hTtP://127.0.0.1:8080/", kSchemeHttp, 8080, "127.0.0.1", "/"},
+    {"http://h/a/b/", kSchemeHttp, 80, "h", "/a/b/"},
+    {"http://h//a", kSchemeHttp, 80, "h", "//a"},
+    {"http://h/a?next=/b/c", kSchemeHttp, 80, "h", "/a?next=/b/c"},
+    // A port that is no number reads as 0, the classic atoi way.
+    {"http://h:abc/x", kSchemeHttp, 0, "h", "/x"},
+    {"http://h:/x", kSchemeHttp, 0, "h", "/x"},
+    {"http://h:65535/x", kSchemeHttp, 65535, "h", "/x"},
+    // Not usable: every field comes back cleared.
+    {"ftp://h/x", kSchemeUnknown, 0, "", ""},
+    {"mods.example.com/x", kSchemeUnknown, 0, "", ""},
+    {"", kSchemeUnknown, 0, "", ""},
+    {"http://", kSchemeUnknown, 0, "", ""},
+    {"https://h:1:2/x", kSchemeUnknown, 0, "", ""},
+    {"http://a/b://c", kSchemeUnknown, 0, "", ""},
+    {"http:///x", kSchemeUnknown, 0, "", ""},
+    {"http://:8080/x", kSchemeUnknown, 0, "", ""},
+    // WinInet ports are 16 bits: these would wrap around to another port.
+    {"http://h:65536/x", kSchemeUnknown, 0, "", ""},
+    {"http://h:70080/x", kSchemeUnknown, 0, "", ""},
+    {"http://h:-1/x", kSchemeUnknown, 0, "", ""},
+    {"http://h:99999999999999999999/x", kSchemeUnknown, 0, "", ""},
+};
+
+TEST(ParseHttpUrl, TableOfUrls) {
+  for (const ParseCase& c : kParseCases) {
+    HttpUrl url;
+    url.host = "stale";
+    url.path = "stale";
+    url.port = 1;
+    EXPECT_EQ(c.scheme, ParseHttpUrl(c.text, &url)) << c.text;
+    EXPECT_EQ(c.scheme, url.scheme) << c.text;
+    EXPECT_EQ(c.port, url.port) << c.text;
+    EXPECT_EQ(c.host, url.host) << c.text;
+    EXPECT_EQ(c.path, url.path) << c.text;
+  }
+}
+
+struct JoinCase {
+  const char* base;
+  const char* path;
+  bool allow_absolute;
+  const char* joined;
+};
+
+const JoinCase kJoinCases[] = {
+    {"http://h/", "/file/x", false, "http://h/file/x"},
+    {"http://h", "file/x", false, "http://h/file/x"},
+    {"http://h/", "file/x", false, "http://h/file/x"},
+    {"http://h", "/file/x", false, "http://h/file/x"},
+    {"http://h/base/", "//x", false, "http://h/base//x"},
+    {"http://h", "", false, "http://h/"},
+    {"http://h/", "", false, "http://h/"},
+    {"http://h/", "HTTPS://other/x", true, "HTTPS://other/x"},
+    {"http://h/", "http://other/x", true, "http://other/x"},
+    {"http://h/", "hTTp://other/x", false, ""},
+    {"http://h/", "https://other/x", false, ""},
+    // Only a leading "http" makes a path absolute.
+    {"http://h/", "htt", false, "http://h/htt"},
+    {"http://h/", "/http://other", false, "http://h/http://other"},
+};
+
+TEST(JoinServerUrl, TableOfJoins) {
+  for (const JoinCase& c : kJoinCases) {
+    EXPECT_EQ(c.joined, JoinServerUrl(c.base, c.path, c.allow_absolute))
+        << c.base << " + " << c.path << (c.allow_absolute ? " (absolute allowed)" : "");
+  }
+}
+
+}  // namespace
+}  // namespace corvale
