@@ -1,0 +1,57 @@
+#include "core/win/start_program.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "core/version_compare.h"
+#include "core/win/os_info.h"
+#include "core/win/scoped_handles.h"
+#include "core/win/wide_text.h"
+
+namespace corvale {
+
+namespace {
+
+// SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI
+const ULONG kShellExecuteFlags = 0x540;
+
+bool IsVistaOrLater() {
+  OsInfo os;
+  if (GetOsInfo(&os) != kOsInfoOk) return false;
+  int order = CompareVersion(os.version, "6.0");
+  return order == kVersionEqual || order == kVersionInstalledNewer;
+}
+
+}  // namespace
+
+int StartProgram(const std::string& path, const std::string& parameters, bool wait, int wait_seconds) {
+  std::string::size_type slash = path.rfind('\\');
+  if (slash == std::string::npos) return kStartProgramNoDirectory;
+  std::wstring directory = ToWide(path.substr(0, slash));
+  std::wstring file = ToWide(path.substr(slash + 1));
+  std::wstring wide_parameters = ToWide(parameters);
+  const wchar_t* verb = IsVistaOrLater() ? L"runas" : L"open";
+
+  SHELLEXECUTEINFOW info;
+  ZeroMemory(&info, sizeof(info));
+  info.cbSize = sizeof(info);  // 60 bytes
+  info.fMask = kShellExecuteFlags;
+  info.hwnd = GetForegroundWindow();
+  info.lpVerb = verb;
+  info.lpFile = file.c_str();
+  info.lpParameters = wide_parameters.c_str();
+  info.lpDirectory = directory.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExW(&info)) return kStartProgramFailed;
+  ScopedHandleObject process(info.hProcess);
+
+  // A start handed to an already running instance leaves nothing to wait for.
+  if (!wait || !process) return kStartProgramOk;
+  for (int step = 0; step < wait_seconds; ++step) {
+    if (WaitForSingleObject(process.Get(), 1000) == WAIT_OBJECT_0) return kStartProgramOk;
+  }
+  if (WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0) return kStartProgramOk;
+  return kStartProgramTimedOut;
+}
+
+}  // namespace corvale

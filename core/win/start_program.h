@@ -1,0 +1,22 @@
+// Starts a program through the shell, elevated ("runas") from Windows Vista
+// on, and optionally waits for it to end.
+#ifndef CORVALE_CORE_WIN_START_PROGRAM_H
+#define CORVALE_CORE_WIN_START_PROGRAM_H
+
+#include <string>
+
+namespace corvale {
+
+enum StartProgramResult {
+  kStartProgramOk = 0,
+  kStartProgramNoDirectory = -3,  // the path has no backslash
+  kStartProgramFailed = -4,
+  kStartProgramTimedOut = -5,     // still running after the wait
+};
+
+// Waits in steps of one second, at most `wait_seconds` steps, when `wait` is set.
+int StartProgram(const std::string& path, const std::string& parameters, bool wait, int wait_seconds);
+
+}  // namespace corvale
+
+#endif
