@@ -13,12 +13,18 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 mkdir -p "$prefix"
 (
   flock 9
-  wineserver -p60 </dev/null >/dev/null 2>&1 9>&- || true
   if [ ! -f "$prefix/.corvale-ready" ]; then
+    wineserver -p60 </dev/null >/dev/null 2>&1 9>&- || true
     wineboot -i </dev/null >/dev/null 2>&1 9>&-
     # Without a window manager every window would take seconds to close.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 9>&-
     touch "$prefix/.corvale-ready"
+  fi
+  # A fresh session's system processes (services, devices, desktop) are
+  # started here, detached from our pipes: started by the program under test
+  # they would inherit its output and hold the test runner for a minute.
+  if wineserver -p60 </dev/null >/dev/null 2>&1 9>&-; then
+    wineboot </dev/null >/dev/null 2>&1 9>&- || true
   fi
 ) 9>"$prefix.lock"
 exec wine "$@"
