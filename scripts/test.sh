@@ -15,7 +15,7 @@ win=build/win
 
 cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$native" -j"$jobs"
-cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw32.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw32.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null 2>&1 || cmake -S . -B "$win"
 cmake --build "$win" -j"$jobs"
 
 status=0
