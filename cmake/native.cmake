@@ -8,6 +8,9 @@ pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 pkg_check_modules(JSONPARSER REQUIRED IMPORTED_TARGET json-parser)
 find_package(GTest REQUIRED)
 include(GoogleTest)
+# OpenSSL is the reference that the tests and benchmarks check the digests
+# against; the product itself never links it.
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 
 add_compile_options(-Wall -Wextra)
 if(CORVALE_SANITIZE)
@@ -37,7 +40,8 @@ endif()
 
 file(GLOB NATIVE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*_test.cpp)
 add_executable(corvale_native_tests ${NATIVE_TEST_SOURCES})
-target_link_libraries(corvale_native_tests PRIVATE ${_native_libs} GTest::gtest GTest::gtest_main)
+target_link_libraries(corvale_native_tests PRIVATE ${_native_libs} GTest::gtest GTest::gtest_main
+                      OpenSSL::Crypto)
 target_compile_definitions(corvale_native_tests PRIVATE
   CORVALE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
 gtest_discover_tests(corvale_native_tests TEST_PREFIX "native." DISCOVERY_TIMEOUT 60)

@@ -1,0 +1,139 @@
+#include "core/md5.h"
+
+#include <cstring>
+#include <new>
+
+namespace corvale {
+
+namespace {
+
+inline uint32_t RotateLeft(uint32_t value, int bits) {
+  return (value << bits) | (value >> (32 - bits));
+}
+
+inline uint32_t LoadLittle32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+inline void StoreLittle32(uint32_t value, unsigned char* p) {
+  p[0] = static_cast<unsigned char>(value);
+  p[1] = static_cast<unsigned char>(value >> 8);
+  p[2] = static_cast<unsigned char>(value >> 16);
+  p[3] = static_cast<unsigned char>(value >> 24);
+}
+
+// Per-step additive constants: floor(abs(sin(i + 1)) * 2^32).
+const uint32_t kSine[64] = {
+    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
+};
+
+// Rotation amounts, four per round.
+const int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
+
+}  // namespace
+
+void Md5Context::Reset() {
+  state_[0] = 0x67452301;
+  state_[1] = 0xefcdab89;
+  state_[2] = 0x98badcfe;
+  state_[3] = 0x10325476;
+  total_ = 0;
+  buffered_ = 0;
+  std::memset(buffer_, 0, sizeof(buffer_));
+}
+
+void Md5Context::Transform(const unsigned char block[64]) {
+  uint32_t x[16];
+  for (int i = 0; i < 16; ++i) x[i] = LoadLittle32(block + 4 * i);
+  uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+  for (int i = 0; i < 64; ++i) {
+    uint32_t f;
+    int g;
+    int round = i / 16;
+    switch (round) {
+      case 0:
+        f = (b & c) | (~b & d);
+        g = i;
+        break;
+      case 1:
+        f = (d & b) | (~d & c);
+        g = (5 * i + 1) % 16;
+        break;
+      case 2:
+        f = b ^ c ^ d;
+        g = (3 * i + 5) % 16;
+        break;
+      default:
+        f = c ^ (b | ~d);
+        g = (7 * i) % 16;
+        break;
+    }
+    uint32_t next = b + RotateLeft(a + f + kSine[i] + x[g], kShift[round][i % 4]);
+    a = d;
+    d = c;
+    c = b;
+    b = next;
+  }
+  state_[0] += a;
+  state_[1] += b;
+  state_[2] += c;
+  state_[3] += d;
+  SecureWipe(x, sizeof(x));
+}
+
+void Md5Context::Update(const void* data, size_t size) {
+  if (size == 0) return;
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  total_ += size;
+  if (buffered_ > 0) {
+    size_t take = 64 - buffered_;
+    if (take > size) take = size;
+    std::memcpy(buffer_ + buffered_, bytes, take);
+    buffered_ += take;
+    bytes += take;
+    size -= take;
+    if (buffered_ < 64) return;
+    Transform(buffer_);
+    buffered_ = 0;
+  }
+  for (; size >= 64; bytes += 64, size -= 64) Transform(bytes);
+  if (size > 0) {
+    std::memcpy(buffer_, bytes, size);
+    buffered_ = size;
+  }
+}
+
+void Md5Context::Finish(unsigned char digest[kMd5DigestSize]) {
+  uint64_t bits = total_ * 8;
+  // Padding: a one bit, zeros up to 56 bytes modulo 64, then the bit length
+  // in little-endian order.
+  unsigned char tail[72] = {0x80};
+  size_t pad = (buffered_ < 56) ? 56 - buffered_ : 120 - buffered_;
+  for (int i = 0; i < 8; ++i) tail[pad + i] = static_cast<unsigned char>(bits >> (8 * i));
+  Update(tail, pad + 8);
+  for (int i = 0; i < 4; ++i) StoreLittle32(state_[i], digest + 4 * i);
+  SecureWipe(this, sizeof(*this));
+}
+
+int Md5Digest(const void* data, size_t size, SecretBytes* digest) {
+  try {
+    digest->assign(kMd5DigestSize, 0);
+  } catch (const std::bad_alloc&) {
+    digest->clear();
+    return 1;
+  }
+  Md5Context context;
+  context.Update(data, size);
+  context.Finish(digest->data());
+  return 0;
+}
+
+}  // namespace corvale

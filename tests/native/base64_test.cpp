@@ -1,0 +1,116 @@
+#include "core/base64.h"
+#include "core/url_encode.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <random>
+#include <string>
+
+namespace corvale {
+namespace {
+
+std::string Encode(const std::string& bytes) {
+  std::string text;
+  EXPECT_EQ(0, Base64Encode(bytes.data(), bytes.size(), &text));
+  return text;
+}
+
+TEST(Base64Encode, Rfc4648VectorsAndEmptyInput) {
+  EXPECT_EQ("Zg==", Encode("f"));
+  EXPECT_EQ("Zm8=", Encode("fo"));
+  EXPECT_EQ("Zm9v", Encode("foo"));
+  EXPECT_EQ("Zm9vYg==", Encode("foob"));
+  EXPECT_EQ("Zm9vYmE=", Encode("fooba"));
+  EXPECT_EQ("Zm9vYmFy", Encode("foobar"));
+  EXPECT_EQ("+/8=", Encode("\xfb\xff"));  // both non-letter symbols
+  std::string text = "left over";
+  EXPECT_EQ(1, Base64Encode("", 0, &text));
+  EXPECT_EQ("", text);
+}
+
+struct DecodeCase {
+  const char* text;
+  int result;
+  const char* bytes;
+};
+
+TEST(Base64Decode, LenientOnLineBreaksStrictOnPadding) {
+  const DecodeCase cases[] = {
+      {"Zm9vYmFy", 0, "foobar"},
+      {"Zm9vYg==", 0, "foob"},        // two padding symbols: one final byte
+      {"Zm9vYmE=", 0, "fooba"},       // one padding symbol: two final bytes
+      {"Zm\n9v\r\nYm\nFy\n", 0, "foobar"},
+      {"\r\nZm9v\r\n", 0, "foo"},
+      {"Zm9vYg=\n=", 0, "foob"},      // a line break between the padding symbols
+      {"Zm9v\rYmFy", 1, ""},          // a lone carriage return
+      {"Zm9vYmFy\r", 1, ""},
+      {"Zm9vY===", 1, ""},            // a third padding symbol
+      {"Zm9vYg==Zm9v", 1, ""},        // a symbol after padding
+      {"Zg=a", 1, ""},
+      {"Zm9vY", 1, ""},               // incomplete final group
+      {"Zm9vYmE", 1, ""},
+      {"Zg=", 1, ""},
+      {"", 1, ""},                    // empty result
+      {"\n\r\n", 1, ""},
+      {"====", 1, ""},
+      {"Zm9v Ym", 1, ""},             // outside the alphabet
+      {"Zm9v\tYmFy", 1, ""},
+      {"Zm9-", 1, ""},
+      {"Zm9v\x80Ymmm", 1, ""},
+  };
+  for (const DecodeCase& c : cases) {
+    std::string bytes = "left over";
+    EXPECT_EQ(c.result, Base64Decode(c.text, &bytes)) << c.text;
+    EXPECT_EQ(c.bytes, bytes) << c.text;
+  }
+}
+
+TEST(Base64Decode, DecodedTextIsZeroTerminated) {
+  std::string bytes;
+  ASSERT_EQ(0, Base64Decode("QUJD", &bytes));
+  EXPECT_EQ(3u, bytes.size());
+  EXPECT_EQ('\0', bytes.c_str()[3]);
+}
+
+TEST(Base64, MatchesOpenSslAndRoundTripsRandomBytes) {
+  std::mt19937 random(42);
+  for (size_t length = 1; length <= 300; ++length) {
+    std::string bytes(length, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() & 0xff);
+    std::string reference(4 * ((length + 2) / 3) + 1, '\0');
+    int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&reference[0]),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  static_cast<int>(length));
+    reference.resize(written);
+    std::string text;
+    ASSERT_EQ(0, Base64Encode(bytes.data(), bytes.size(), &text));
+    ASSERT_EQ(reference, text) << "length " << length;
+    std::string decoded;
+    ASSERT_EQ(0, Base64Decode(text, &decoded));
+    ASSERT_EQ(bytes, decoded) << "length " << length;
+  }
+}
+
+TEST(UrlEncode, OnlyLettersAndDigitsPass) {
+  const struct {
+    std::string in;
+    const char* out;
+  } cases[] = {
+      {"AZaz09", "AZaz09"},
+      {"a b", "a%20b"},
+      {"-._~", "%2D%2E%5F%7E"},
+      {"http://h/x?y=1&z", "http%3A%2F%2Fh%2Fx%3Fy%3D1%26z"},
+      {"\xed\x95\x9c", "%ED%95%9C"},
+      {std::string("\0\n", 2), "%00%0A"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    std::string text = "left over";
+    EXPECT_EQ(0, UrlEncode(c.in.data(), c.in.size(), &text));
+    EXPECT_EQ(c.out, text);
+  }
+}
+
+}  // namespace
+}  // namespace corvale
