@@ -1,0 +1,225 @@
+// corvale-seal: seals a setup-info XML file for one site into the envelope
+// text the module server publishes, prints the "DOMAINHASH" of a server URL,
+// and checks an envelope the way the product opens it.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "core/envelope.h"
+#include "core/envelope_seal.h"
+#include "core/guid_bytes.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage:\n"
+    "  corvale-seal --guid SITE-GUID [--clear] [--output FILE] SETUPINFO-FILE\n"
+    "  corvale-seal --domainhash SERVER-URL\n"
+    "  corvale-seal --open --guid SITE-GUID [--output FILE] ENVELOPE-FILE\n"
+    "  corvale-seal --help\n"
+    "\n"
+    "Sealing (the default mode) reads the setup-info XML from SETUPINFO-FILE (\"-\"\n"
+    "for standard input) and writes the envelope the module server publishes as\n"
+    "file/script/<site id>_setupinfo.xml.enc: an encrypted script block\n"
+    "(\"-----BEGIN ENC SCRIPT-----\") and the signature block\n"
+    "(\"-----BEGIN SIGNATURE-----\"). The script is encrypted with a key derived\n"
+    "from the site GUID text and signed with that GUID, so only pages whose\n"
+    "\"SITEGUID\" property is this very text can open it.\n"
+    "\n"
+    "  --guid SITE-GUID  the site GUID, braced: {xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}.\n"
+    "                    Spell it exactly as the pages set \"SITEGUID\": the\n"
+    "                    encryption key depends on the text, letter case included.\n"
+    "  --clear           write a clear (base64 only) script block\n"
+    "                    (\"-----BEGIN SCRIPT-----\") instead of an encrypted one;\n"
+    "                    it is still signed.\n"
+    "  --output FILE     write to FILE instead of standard output.\n"
+    "\n"
+    "--domainhash prints the server-URL signature that the pages' \"DOMAINHASH\"\n"
+    "must hold for SERVER-URL. It depends only on the scheme, host and port:\n"
+    "the URL must have a \"/\" after the host (\"https://host:8443/\"); any path\n"
+    "after that slash does not change the result.\n"
+    "\n"
+    "--open checks an envelope as the product does and writes its script\n"
+    "(\"-\" reads standard input).\n"
+    "\n"
+    "Exit status: 0 done; 1 bad command line; 2 a file could not be read or\n"
+    "written; 3 the input cannot be sealed or the URL has no signature;\n"
+    "with --open, 14 (no signature or no usable script block), 15 (signature\n"
+    "does not match this site GUID) or 16 (the script cannot be decrypted).\n"
+    "\n"
+    "Examples:\n"
+    "  corvale-seal --guid {0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9} setupinfo.xml \\\n"
+    "      --output site42_setupinfo.xml.enc\n"
+    "  corvale-seal --domainhash https://modules.example.com/\n";
+
+enum ExitCode { kExitOk = 0, kExitUsage = 1, kExitFile = 2, kExitFailed = 3 };
+
+bool ReadInput(const std::string& path, std::string* content) {
+  if (path == "-") {
+    std::ostringstream all;
+    all << std::cin.rdbuf();
+    *content = all.str();
+    return !std::cin.bad();
+  }
+  std::ifstream in(path.c_str(), std::ios::binary);
+  if (!in) return false;
+  content->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool WriteOutput(const std::string& path, const std::string& content) {
+  if (path.empty()) {
+    std::cout.write(content.data(), static_cast<std::streamsize>(content.size()));
+    std::cout.flush();
+    return static_cast<bool>(std::cout);
+  }
+  std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+int Fail(int code, const std::string& message) {
+  std::cerr << "corvale-seal: " << message << "\n";
+  return code;
+}
+
+const char* SealFailureText(int code) {
+  switch (code) {
+    case corvale::kSealEmptyScript: return "the setup-info file is empty";
+    case corvale::kSealZeroByte: return "the setup-info file contains a zero byte";
+    case corvale::kSealEncryptFailed: return "the script could not be encrypted";
+    case corvale::kSealSignFailed: return "the signature could not be computed";
+    default: return "the envelope could not be encoded";
+  }
+}
+
+const char* UrlFailureText(int code) {
+  switch (code) {
+    case 1: return "no \"//\" in the URL";
+    case 2: return "no \"/\" after the host (write \"https://host/\")";
+    case 3: return "key derivation failed";
+    default: return "encoding failed";
+  }
+}
+
+struct Options {
+  std::string guid;
+  std::string output;
+  std::string input;
+  std::string url;
+  bool clear = false;
+  bool open = false;
+  bool domainhash = false;
+  bool help = false;
+};
+
+// Returns an empty text when the command line is sound, else what is wrong.
+std::string ParseOptions(int argc, char** argv, Options* options) {
+  bool have_input = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    bool has_value = i + 1 < argc;
+    if (arg == "--help" || arg == "-h") {
+      options->help = true;
+    } else if (arg == "--clear") {
+      options->clear = true;
+    } else if (arg == "--open") {
+      options->open = true;
+    } else if (arg == "--guid" || arg == "--output" || arg == "--domainhash") {
+      if (!has_value) return arg + " needs a value";
+      std::string value = argv[++i];
+      if (arg == "--guid") options->guid = value;
+      if (arg == "--output") options->output = value;
+      if (arg == "--domainhash") {
+        options->domainhash = true;
+        options->url = value;
+      }
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return "unknown option " + arg;
+    } else {
+      if (have_input) return "more than one input file";
+      options->input = arg;
+      have_input = true;
+    }
+  }
+  if (options->help) return std::string();
+  if (options->domainhash) {
+    if (options->open || options->clear || have_input || !options->guid.empty()) {
+      return "--domainhash takes only the URL";
+    }
+    return std::string();
+  }
+  if (options->open && options->clear) return "--clear is for sealing";
+  if (options->guid.empty()) return "--guid is required";
+  if (!have_input) return "no input file";
+  return std::string();
+}
+
+int PrintDomainHash(const Options& options) {
+  std::string signature;
+  int result = corvale::MakeVerifyURLSignature(options.url, &signature);
+  if (result != 0) {
+    return Fail(kExitFailed, "no signature for \"" + options.url + "\": " + UrlFailureText(result));
+  }
+  std::cout << signature << "\n";
+  return kExitOk;
+}
+
+int Seal(const Options& options) {
+  unsigned char bytes[corvale::kGuidByteCount];
+  if (!corvale::GuidTextToBytes(options.guid, bytes)) {
+    return Fail(kExitUsage, "\"" + options.guid +
+                                "\" is not a braced GUID {xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}");
+  }
+  std::string script;
+  if (!ReadInput(options.input, &script)) return Fail(kExitFile, "cannot read " + options.input);
+  std::string envelope;
+  int result = corvale::SealEnvelope(script, options.guid, !options.clear, &envelope);
+  if (result != corvale::kSealOk) return Fail(kExitFailed, SealFailureText(result));
+  if (!WriteOutput(options.output, envelope)) return Fail(kExitFile, "cannot write the envelope");
+  return kExitOk;
+}
+
+int Open(const Options& options) {
+  std::string envelope;
+  if (!ReadInput(options.input, &envelope)) return Fail(kExitFile, "cannot read " + options.input);
+  std::string script;
+  int result = corvale::OpenEnvelope(envelope, options.guid, &script);
+  switch (result) {
+    case corvale::kEnvelopeOk: break;
+    case corvale::kEnvelopeMissingBlock:
+      return Fail(result, "no signature block or no usable script block");
+    case corvale::kEnvelopeBadSignature:
+      return Fail(result, "the signature does not match this site GUID");
+    default:
+      return Fail(result, "the script cannot be decrypted");
+  }
+  if (!WriteOutput(options.output, script)) return Fail(kExitFile, "cannot write the script");
+  return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string problem = ParseOptions(argc, argv, &options);
+  if (options.help) {
+    std::cout << kUsage;
+    return kExitOk;
+  }
+  if (argc < 2) {
+    std::cerr << kUsage;
+    return kExitUsage;
+  }
+  if (!problem.empty()) {
+    return Fail(kExitUsage, problem + " (see corvale-seal --help)");
+  }
+  if (options.domainhash) return PrintDomainHash(options);
+  if (options.open) return Open(options);
+  return Seal(options);
+}
