@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+
 namespace corvale {
 namespace {
 
@@ -117,6 +120,26 @@ TEST(DetectBrowser, OddBytesAreHarmless) {
   EXPECT_EQ(0, info.platformBits);
   EXPECT_EQ(kBrowserDetected, DetectBrowser(std::string(100000, ' ') + "firefox/1", "Win32", &info));
   EXPECT_EQ("firefox", info.name);
+}
+
+TEST(DetectBrowser, ShuffledAgentsGiveKnownResults) {
+  const char* const words[] = {"edge", "edg", "msie", "trident", "rv:", "opera", "version",
+                               "opr", "chrome", "firefox", "safari", "/", " ", ";", ")",
+                               "(", "1", ".", "", "\xff"};
+  const std::set<std::string> names = {"", "edge", "ie", "opera", "chrome", "firefox", "safari"};
+  std::mt19937 random(11);
+  for (int round = 0; round < 5000; ++round) {
+    std::string ua;
+    const int count = static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i) ua += words[random() % (sizeof(words) / sizeof(words[0]))];
+    BrowserInfo info;
+    const int result = DetectBrowser(ua, "Win32", &info);
+    ASSERT_TRUE(result >= kBrowserDetected && result <= kBrowserTridentUnterminated) << ua;
+    EXPECT_EQ(1u, names.count(info.name)) << ua;
+    if (info.name != "ie") {
+      EXPECT_EQ(std::string::npos, info.version.find_first_of(" /")) << ua;
+    }
+  }
 }
 
 }  // namespace

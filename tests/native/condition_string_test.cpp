@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace corvale {
 namespace {
 
@@ -198,6 +200,26 @@ TEST(ConditionOperator, FileResultsAndProcessCheck) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.file, ConditionYieldsFile(c.op)) << c.op;
     EXPECT_EQ(c.process, ConditionWantsProcessCheck(c.op)) << c.op;
+  }
+}
+
+TEST(ParseConditionString, StrangeTextsGiveUsableConditions) {
+  const char* const words[] = {";", ";", "\\", "\"", " ", "HKCU", "hkcr", "LOCAL", "RCNKE",
+                               "RCNVC", "RCN", "FCY", "only32", ".exe", ".dll", "{winDir}",
+                               "", "\t", "\xff", "=", ","};
+  std::mt19937 random(7);
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    const int count = static_cast<int>(random() % 16);
+    for (int i = 0; i < count; ++i) text += words[random() % (sizeof(words) / sizeof(words[0]))];
+    const ConditionString condition = ParseConditionString(text);
+    ASSERT_FALSE(condition.appliedOperator.empty()) << text;
+    EXPECT_EQ(condition.rootKind == kConditionRootLocal, condition.test == kConditionFile) << text;
+    const std::string result = ConditionReadResult(condition, text);
+    if (condition.test == kConditionLookup) {
+      EXPECT_EQ(std::string::npos, result.find('"')) << text;
+    }
+    ConditionExistenceResult(condition, true);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,7 @@ TEST(ParseSetupInfo, ClsidCleanUpOnTopOfXmlDecoding) {
       // Entities the reader decodes itself arrive as their characters.
       {"&lt;x&gt;", "<x>"},
       {"&amp;lt&amp;gt;", "&lt>"},  // no ';', no entity
+      {"&amp;[lt;]", "<"},           // brackets go before the entities
       {"", ""},
   };
   for (const Case& c : cases) {
@@ -263,6 +265,41 @@ TEST(ParseSetupInfo, DepthLimitIsExact) {
   };
   EXPECT_EQ(1u, CountModuleChain(ParseSetupInfo(document(kSetupInfoMaxDepth)).get()));
   EXPECT_EQ(nullptr, ParseSetupInfo(document(kSetupInfoMaxDepth + 1)).get());
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& word) {
+  std::size_t count = 0;
+  for (std::string::size_type at = text.find(word); at != std::string::npos;
+       at = text.find(word, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(ParseSetupInfo, DamagedDocumentsNeverCrash) {
+  const std::string original =
+      "<?xml version=\"1.0\"?><r><Module id=\"1\" name=\" a \" version=\"1.0;[F]\" "
+      "clsid=\"[&amp;lt;x&amp;gt;]\" must=\"Y\"><Condition type=\"os\" version=\"windows[7-]\" "
+      "bit=\"32;64\"/><Condition type=\"browser\" version=\"ie[8-]\"/></Module>"
+      "<!-- c --><Module id=\"2\"><![CDATA[<Module>]]></Module></r>";
+  const char kSpecial[] = "<>/\"'&;[]!?-= \0\xff";
+  std::mt19937 random(20261212);
+  for (int round = 0; round < 3000; ++round) {
+    std::string xml = original;
+    const int edits = 1 + static_cast<int>(random() % 6);
+    for (int e = 0; e < edits && !xml.empty(); ++e) {
+      const std::size_t at = random() % xml.size();
+      switch (random() % 4) {
+        case 0: xml[at] = kSpecial[random() % (sizeof(kSpecial) - 1)]; break;
+        case 1: xml.erase(at, random() % 12); break;
+        case 2: xml.insert(at, xml.substr(random() % xml.size(), random() % 40)); break;
+        default: xml.resize(at); break;
+      }
+    }
+    ModuleChain chain = ParseSetupInfo(xml);
+    std::string readable = xml.substr(0, xml.find('\0'));
+    EXPECT_LE(CountModuleChain(chain.get()), Occurrences(readable, "<Module")) << xml;
+  }
 }
 
 TEST(ModuleChain, CreateFreeAndOwn) {
