@@ -107,7 +107,7 @@ int DetectBrowser(const std::string& user_agent, const std::string& platform, Br
     }
   }
 
-  *out = found;
+  if (out != nullptr) *out = found;
   return kBrowserDetected;
 }
 

@@ -35,7 +35,7 @@ struct BrowserInfo {
 // "rv:" up to the nearer ')' or ';' (blanks removed).
 // On kBrowserNotWindows and on the two unterminated results *out is left
 // as it was; with kBrowserDetected the bits are always set and the name and
-// version only when a rule matched. *out must not be null.
+// version only when a rule matched. A null `out` just gives the result.
 int DetectBrowser(const std::string& user_agent, const std::string& platform, BrowserInfo* out);
 
 }  // namespace corvale

@@ -12,7 +12,9 @@ namespace corvale {
 
 // Texts are narrow byte strings exactly as the XML reader delivered them
 // (after the parser's own clean-up); a fresh record has every text empty,
-// every flag false and every number 0. The record never owns `next`:
+// every flag false, `status` "not installed" (1) so that a record nobody
+// evaluated is never reported as installed, and every other number 0.
+// The record never owns `next`:
 // destroying one record leaves the rest of the chain alone, and only
 // FreeModuleChain (or a ModuleChain owner) walks and frees a whole chain.
 struct ModuleInfo {
@@ -27,7 +29,7 @@ struct ModuleInfo {
   std::string hash;              // SHA-256 of the package, lowercase hex, or empty
   std::string cab2;              // backup package URL
   std::string helpurl;
-  std::int32_t status = 0;       // ModuleStatus verdict, set by the evaluation
+  std::int32_t status = 1;       // ModuleStatus verdict, set by the evaluation
   std::string osVersion;         // Condition type "os": "version"
   std::string osBit;             // Condition type "os": "bit"
   std::string browserVersion;    // Condition type "browser": "version"

@@ -107,6 +107,7 @@ TEST(DetectBrowser, DefaultBitsSwitchTheBrowserBitTestOff) {
   BrowserInfo info;
   EXPECT_EQ(kBrowserNotWindows, DetectBrowser(kSafari, "MacIntel", &info));
   EXPECT_EQ(kBrowserBitsUnchecked, info.platformBits);
+  EXPECT_EQ(kBrowserDetected, DetectBrowser(kSafari, "Win32", nullptr));
 }
 
 TEST(DetectBrowser, OddBytesAreHarmless) {

@@ -56,7 +56,7 @@ TEST(ParseSetupInfo, ReadsEveryAttributeAndCondition) {
   EXPECT_EQ("32", m.browserBit);
   EXPECT_EQ("ko", m.browserLanguage);
   EXPECT_EQ(0, m.fetchResult);
-  EXPECT_EQ(0, m.status);
+  EXPECT_EQ(1, m.status);  // not evaluated yet: not installed
   EXPECT_FALSE(m.installed);
   EXPECT_EQ(nullptr, m.next);
 }
@@ -307,6 +307,7 @@ TEST(ModuleChain, CreateFreeAndOwn) {
   ASSERT_NE(nullptr, record);
   EXPECT_EQ("", record->id);
   EXPECT_EQ(0, record->fetchResult);
+  EXPECT_EQ(1, record->status);
   EXPECT_EQ(nullptr, record->next);
   DestroyModuleInfo(record);
   DestroyModuleInfo(nullptr);
