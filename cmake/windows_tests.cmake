@@ -27,6 +27,24 @@ gtest_add_tests(TARGET corvale_win_tests SOURCES ${WIN_TEST_SOURCES} TEST_PREFIX
                 TEST_LIST _win_tests)
 set_tests_properties(${_win_tests} PROPERTIES TIMEOUT 120)
 
+# nginx on 127.0.0.1 (HTTP and HTTPS) for the download tests, started once
+# per ctest run. Suites named Http* and script tests named http_* get it.
+# The script picks ports from this build tree's path (or
+# CORVALE_TEST_HTTP_PORT / CORVALE_TEST_HTTPS_PORT when set), moves on when
+# they are taken, and writes the pair to <dir>/ports.env for the tests.
+set(CORVALE_TEST_SERVER_DIR ${CMAKE_BINARY_DIR}/test-server)
+set(_test_server ${CMAKE_SOURCE_DIR}/scripts/test-server.sh)
+add_test(NAME server.http.start COMMAND bash ${_test_server} start ${CORVALE_TEST_SERVER_DIR})
+add_test(NAME server.http.stop COMMAND bash ${_test_server} stop ${CORVALE_TEST_SERVER_DIR})
+set_tests_properties(server.http.start PROPERTIES FIXTURES_SETUP http_server TIMEOUT 60)
+set_tests_properties(server.http.stop PROPERTIES FIXTURES_CLEANUP http_server TIMEOUT 60)
+set(_http_tests ${_win_tests})
+list(FILTER _http_tests INCLUDE REGEX "^win\\.Http")
+if(_http_tests)
+  set_tests_properties(${_http_tests} PROPERTIES FIXTURES_REQUIRED http_server
+    ENVIRONMENT "CORVALE_TEST_SERVER=${CORVALE_TEST_SERVER_DIR}")
+endif()
+
 # Small test programs (message-box watcher and the like).
 file(GLOB WIN_TEST_TOOLS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/tools/*.cpp)
 foreach(_tool ${WIN_TEST_TOOLS})
@@ -44,6 +62,11 @@ foreach(_script ${SCRIPT_TESTS})
   add_test(NAME script.${_name} COMMAND bash ${_script})
   set_tests_properties(script.${_name} PROPERTIES TIMEOUT 300 ENVIRONMENT
     "CORVALE_BIN=${CMAKE_BINARY_DIR}/bin;CORVALE_SOURCE=${CMAKE_SOURCE_DIR};WINEPREFIX=${CORVALE_WINEPREFIX};CORVALE_WINE_RUN=${CMAKE_SOURCE_DIR}/scripts/wine-run.sh;CORVALE_WORK=${CMAKE_BINARY_DIR}/test-work/${_name}")
+  if(_name MATCHES "^http_")
+    set_tests_properties(script.${_name} PROPERTIES FIXTURES_REQUIRED http_server)
+    set_property(TEST script.${_name} APPEND PROPERTY ENVIRONMENT
+                 "CORVALE_TEST_SERVER=${CORVALE_TEST_SERVER_DIR}")
+  endif()
 endforeach()
 
 # Fixture programs and DLLs (version resources, setup programs, services)

@@ -4,6 +4,7 @@
 #define CORVALE_CORE_WIN_SCOPED_HANDLES_H
 
 #include <windows.h>
+#include <wininet.h>
 
 namespace corvale {
 
@@ -69,12 +70,18 @@ struct FindHandleTraits {
   static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
   static void Close(HANDLE handle) { FindClose(handle); }
 };
+struct InternetHandleTraits {
+  typedef HINTERNET Type;
+  static HINTERNET Invalid() { return NULL; }
+  static void Close(HINTERNET handle) { InternetCloseHandle(handle); }
+};
 
 typedef ScopedHandle<RegKeyTraits> ScopedRegKey;
 typedef ScopedHandle<KernelHandleTraits> ScopedHandleObject;  // process, thread, event
 typedef ScopedHandle<FileHandleTraits> ScopedFile;
 typedef ScopedHandle<LibraryTraits> ScopedLibrary;
 typedef ScopedHandle<FindHandleTraits> ScopedFind;
+typedef ScopedHandle<InternetHandleTraits> ScopedInternet;  // session, connection, request
 
 }  // namespace corvale
 

@@ -1,0 +1,232 @@
+#include "core/win/http_download.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/http_url.h"
+#include "core/win/scoped_handles.h"
+#include "core/win/wide_text.h"
+
+namespace corvale {
+
+namespace {
+
+const wchar_t kUserAgent[] = L"SkellanEX Agent/3.0";
+const DWORD kConnectTimeoutMs = 5000;
+const DWORD kReadChunk = 4096;
+// Client-certificate retries per send pass: the first try plus six more.
+const int kMaxSendRetries = 5;
+
+const DWORD kRequestFlags =
+    INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_COOKIES;
+// Any server certificate is accepted: what we fetch is trusted through the
+// envelope signature and the package digests, not through the channel.
+const DWORD kIgnoredCertificateProblems =
+    SECURITY_FLAG_IGNORE_REVOCATION | SECURITY_FLAG_IGNORE_UNKNOWN_CA |
+    SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID |
+    SECURITY_FLAG_IGNORE_REDIRECT_TO_HTTPS | SECURITY_FLAG_IGNORE_REDIRECT_TO_HTTP;
+const DWORD kErrorDialogFlags = FLAGS_ERROR_UI_FILTER_FOR_ERRORS |
+                                FLAGS_ERROR_UI_FLAGS_CHANGE_OPTIONS |
+                                FLAGS_ERROR_UI_FLAGS_GENERATE_DATA;
+
+const char kLineOpen[] = "[Dravo] WinInet End Download - failed InternetOpen [";
+const char kLineConnect[] = "[Dravo] WinInet End Download - failed InternetConnect [";
+const char kLineRequest[] = "[Dravo] WinInet End Download - failed HttpOpenRequest [";
+const char kLineQueryFlags[] =
+    "[Dravo] WinInet End Download - failed InternetQueryOption INTERNET_OPTION_SECURITY_FLAGS [";
+const char kLineSetFlags[] =
+    "[Dravo] WinInet End Download - failed InternetSetOption INTERNET_OPTION_SECURITY_FLAGS [";
+const char kLineSend1[] = "[Dravo] WinInet End Download - failed HttpSendRequest 1 [";
+const char kLineSend2[] = "[Dravo] WinInet End Download - failed HttpSendRequest 2 [";
+const char kLineStatusQuery[] =
+    "[Dravo] WinInet End Download - failed HttpQueryInfo HTTP_QUERY_STATUS_CODE [";
+const char kLineStatus[] = "[Dravo] WinInet End Download - failed status code [";
+const char kLineRead[] = "[Dravo] WinInet End Download - failed InternetReadFile [";
+const char kLineMemory[] = "[Dravo] WinInet End Download - failed out of memory [";
+
+void DebugLine(const char* prefix, const char* detail) {
+  char line[256];
+  lstrcpynA(line, prefix, sizeof(line));
+  size_t used = strlen(line);
+  lstrcpynA(line + used, detail, static_cast<int>(sizeof(line) - used));
+  used = strlen(line);
+  lstrcpynA(line + used, "]\n", static_cast<int>(sizeof(line) - used));
+  OutputDebugStringA(line);
+}
+
+// Returns the error so a failing step reads "return Failed(kLine..., error)".
+DWORD Failed(const char* prefix, DWORD error) {
+  char number[16];
+  wsprintfA(number, "%lu", error);
+  DebugLine(prefix, number);
+  return error;
+}
+
+// Content-Length as WinInet hands it over: decimal digits, maybe blanks.
+bool ReadLength(const wchar_t* text, uint32_t* length) {
+  while (*text == L' ') ++text;
+  if (*text < L'0' || *text > L'9') return false;
+  uint64_t value = 0;
+  for (; *text >= L'0' && *text <= L'9'; ++text) {
+    value = value * 10 + static_cast<uint64_t>(*text - L'0');
+    if (value > 0xFFFFFFFFull) value = 0xFFFFFFFFull;
+  }
+  *length = static_cast<uint32_t>(value);
+  return true;
+}
+
+DWORD SendRequest(HINTERNET request) {
+  if (HttpSendRequestW(request, NULL, 0, NULL, 0)) return ERROR_SUCCESS;
+  DWORD error = GetLastError();
+  return error == ERROR_SUCCESS ? ERROR_INTERNET_INTERNAL_ERROR : error;
+}
+
+// A server that asks for a client certificate first gets none at all; only
+// when it insists is the user asked to pick one.
+DWORD SendWithClientCertificate(HINTERNET request) {
+  for (int counter = 0;; ++counter) {
+    DWORD error = SendRequest(request);
+    if (error == ERROR_SUCCESS) return ERROR_SUCCESS;
+    Failed(kLineSend1, error);
+    if (counter > kMaxSendRetries) break;
+    if (error != ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED) return error;
+    DWORD no_certificate = 0;
+    InternetSetOptionW(request, INTERNET_OPTION_SECURITY_SELECT_CLIENT_CERT, &no_certificate,
+                       sizeof(no_certificate));
+  }
+  for (int counter = 0;; ++counter) {
+    DWORD error = SendRequest(request);
+    if (error == ERROR_SUCCESS) return ERROR_SUCCESS;
+    Failed(kLineSend2, error);
+    if (counter > kMaxSendRetries || error != ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED) {
+      return error;
+    }
+    if (InternetErrorDlg(GetDesktopWindow(), request, error, kErrorDialogFlags, NULL) != 0) {
+      return ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED;
+    }
+  }
+}
+
+int Download(const std::string& url_text, DownloadContext* context, std::string* output) {
+  // A URL we cannot split leaves host and path empty; the connect step
+  // then fails with WinInet's own error, which is what callers report.
+  HttpUrl url;
+  ParseHttpUrl(url_text, &url);
+  bool secure = url.scheme == kSchemeHttps;
+
+  // Declared in opening order so they close in reverse, on every path.
+  ScopedInternet internet(InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, NULL, NULL, 0));
+  if (!internet) return Failed(kLineOpen, GetLastError());
+  if (context->progress_window != NULL) {
+    InternetSetStatusCallbackW(internet.Get(), DownloadProgressCallback);
+  }
+  DWORD timeout = kConnectTimeoutMs;
+  InternetSetOptionW(internet.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof(timeout));
+
+  std::wstring host = ToWide(url.host);
+  ScopedInternet connection(InternetConnectW(internet.Get(), host.c_str(),
+                                             static_cast<INTERNET_PORT>(url.port), NULL, NULL,
+                                             INTERNET_SERVICE_HTTP, 0, 0));
+  if (!connection) return Failed(kLineConnect, GetLastError());
+
+  std::wstring path = ToWide(url.path);
+  DWORD flags = kRequestFlags | (secure ? INTERNET_FLAG_SECURE : 0);
+  ScopedInternet request(HttpOpenRequestW(connection.Get(), L"GET", path.c_str(), NULL, NULL,
+                                          NULL, flags, reinterpret_cast<DWORD_PTR>(context)));
+  if (!request) return Failed(kLineRequest, GetLastError());
+
+  if (secure) {
+    DWORD security = 0;
+    DWORD size = sizeof(security);
+    if (!InternetQueryOptionW(request.Get(), INTERNET_OPTION_SECURITY_FLAGS, &security, &size)) {
+      return Failed(kLineQueryFlags, GetLastError());
+    }
+    security |= kIgnoredCertificateProblems;
+    if (!InternetSetOptionW(request.Get(), INTERNET_OPTION_SECURITY_FLAGS, &security,
+                            sizeof(security))) {
+      return Failed(kLineSetFlags, GetLastError());
+    }
+  }
+
+  DWORD error = SendWithClientCertificate(request.Get());
+  if (error != ERROR_SUCCESS) return error;
+
+  wchar_t status[32];
+  memset(status, 0, sizeof(status));
+  DWORD size = sizeof(status) - sizeof(wchar_t);
+  if (!HttpQueryInfoW(request.Get(), HTTP_QUERY_STATUS_CODE, status, &size, NULL)) {
+    return Failed(kLineStatusQuery, GetLastError());
+  }
+  std::string status_text = ToNarrow(status, sizeof(status) / sizeof(status[0]));
+  if (status_text != "200") {
+    DebugLine(kLineStatus, status_text.c_str());
+    *output = status_text;
+    return kDownloadStatusNotOk;
+  }
+
+  wchar_t length_text[32];
+  memset(length_text, 0, sizeof(length_text));
+  size = sizeof(length_text) - sizeof(wchar_t);
+  bool has_length =
+      HttpQueryInfoW(request.Get(), HTTP_QUERY_CONTENT_LENGTH, length_text, &size, NULL) &&
+      ReadLength(length_text, &context->expected_length);
+
+  // A failed read, or a body shorter than announced, is a broken transfer:
+  // handing over what arrived would pass a truncated file as a whole one.
+  char chunk[kReadChunk];
+  for (;;) {
+    memset(chunk, 0, sizeof(chunk));
+    DWORD read = 0;
+    if (!InternetReadFile(request.Get(), chunk, kReadChunk, &read)) {
+      error = GetLastError();
+      return Failed(kLineRead, error == ERROR_SUCCESS ? ERROR_INTERNET_CONNECTION_ABORTED : error);
+    }
+    if (read == 0) break;
+    context->body.append(chunk, read);
+  }
+  if (has_length && context->body.size() != context->expected_length) {
+    return Failed(kLineRead, ERROR_INTERNET_CONNECTION_ABORTED);
+  }
+
+  output->swap(context->body);
+  return 0;
+}
+
+}  // namespace
+
+int DownloadToString(const std::string& url, HWND progress_window, UINT progress_message,
+                     WPARAM progress_parameter, std::string* output) {
+  try {
+    // Outlives the handles: the request keeps a pointer to it until closed.
+    DownloadContext context;
+    context.progress_window = progress_window;
+    context.progress_message = progress_message;
+    context.progress_parameter = progress_parameter;
+    return Download(url, &context, output);
+  } catch (const std::bad_alloc&) {
+    return Failed(kLineMemory, ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+void CALLBACK DownloadProgressCallback(HINTERNET, DWORD_PTR context_value, DWORD status,
+                                       LPVOID status_information, DWORD information_length) {
+  if (status != INTERNET_STATUS_RESPONSE_RECEIVED) return;
+  DownloadContext* context = reinterpret_cast<DownloadContext*>(context_value);
+  if (context == NULL || status_information == NULL || information_length < sizeof(DWORD)) {
+    return;
+  }
+  context->received += *static_cast<const DWORD*>(status_information);
+  if (context->expected_length == 0) return;
+
+  unsigned percent = 100;
+  if (context->received <= context->expected_length) {
+    percent = static_cast<unsigned>(static_cast<double>(context->received) /
+                                    context->expected_length * 100.0);
+    if (percent == 0) percent = 1;
+  }
+  if (context->progress_window == NULL) return;
+  SendMessageW(context->progress_window, context->progress_message, context->progress_parameter,
+               static_cast<LPARAM>(percent * 65536 + 2));
+}
+
+}  // namespace corvale

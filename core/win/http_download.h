@@ -1,0 +1,46 @@
+// Whole-resource HTTP and HTTPS GETs over WinInet: the setup info, the serial
+// and the module packages all come through here.
+#ifndef CORVALE_CORE_WIN_HTTP_DOWNLOAD_H
+#define CORVALE_CORE_WIN_HTTP_DOWNLOAD_H
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <cstdint>
+#include <string>
+
+namespace corvale {
+
+// Result of DownloadToString besides 0 and the Windows error numbers.
+const int kDownloadStatusNotOk = 2;  // output holds the status text, e.g. "404"
+
+// State of one transfer; also the WinInet request context, which is how
+// DownloadProgressCallback finds it.
+struct DownloadContext {
+  std::string body;
+  HWND progress_window = NULL;
+  UINT progress_message = 0;
+  WPARAM progress_parameter = 0;
+  uint32_t expected_length = 0;  // Content-Length, 0 when absent
+  uint32_t received = 0;         // bytes WinInet reported received so far
+};
+
+// Fetches `url` into `output`. Returns 0 on success, kDownloadStatusNotOk when
+// the server answered anything but 200 (output then holds the status text),
+// ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED when the user cancelled the client
+// certificate dialog, or the Windows error of the step that failed; on every
+// failure but the status one the output keeps what it held. With a progress
+// window, each receipt of a body of known length sends it
+// (progress_message, progress_parameter, percent * 65536 + 2) synchronously,
+// so that window's thread must keep pumping messages meanwhile.
+int DownloadToString(const std::string& url, HWND progress_window, UINT progress_message,
+                     WPARAM progress_parameter, std::string* output);
+
+// WinInet status callback installed by DownloadToString; `context` is the
+// DownloadContext of the transfer.
+void CALLBACK DownloadProgressCallback(HINTERNET handle, DWORD_PTR context, DWORD status,
+                                       LPVOID status_information, DWORD information_length);
+
+}  // namespace corvale
+
+#endif
