@@ -51,7 +51,7 @@ void Md5Context::Reset() {
 }
 
 void Md5Context::Transform(const unsigned char block[64]) {
-  uint32_t x[16];
+  uint32_t* x = words_;
   for (int i = 0; i < 16; ++i) x[i] = LoadLittle32(block + 4 * i);
   uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
   for (int i = 0; i < 64; ++i) {
@@ -86,7 +86,6 @@ void Md5Context::Transform(const unsigned char block[64]) {
   state_[1] += b;
   state_[2] += c;
   state_[3] += d;
-  SecureWipe(x, sizeof(x));
 }
 
 void Md5Context::Update(const void* data, size_t size) {

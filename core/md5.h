@@ -30,6 +30,7 @@ class Md5Context {
   void Transform(const unsigned char block[64]);
 
   uint32_t state_[4];
+  uint32_t words_[16];  // the block being mixed, wiped with the rest of the state
   uint64_t total_;  // bytes absorbed so far
   unsigned char buffer_[64];
   size_t buffered_;

@@ -52,7 +52,7 @@ void Sha256Context::Reset() {
 }
 
 void Sha256Context::Transform(const unsigned char block[64]) {
-  uint32_t w[64];
+  uint32_t* w = schedule_;
   for (int i = 0; i < 16; ++i) w[i] = LoadBig32(block + 4 * i);
   for (int i = 16; i < 64; ++i) {
     uint32_t s0 = RotateRight(w[i - 15], 7) ^ RotateRight(w[i - 15], 18) ^ (w[i - 15] >> 3);
@@ -85,7 +85,6 @@ void Sha256Context::Transform(const unsigned char block[64]) {
   state_[5] += f;
   state_[6] += g;
   state_[7] += h;
-  SecureWipe(w, sizeof(w));
 }
 
 void Sha256Context::Update(const void* data, size_t size) {

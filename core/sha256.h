@@ -29,6 +29,9 @@ class Sha256Context {
   void Transform(const unsigned char block[64]);
 
   uint32_t state_[8];
+  // The message schedule is kept here rather than on the stack so that one
+  // wipe at the end covers it, instead of one per block.
+  uint32_t schedule_[64];
   uint64_t total_;  // bytes absorbed so far
   unsigned char buffer_[64];
   size_t buffered_;

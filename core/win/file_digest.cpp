@@ -26,6 +26,7 @@ int FileSha256Hex(const std::wstring& path, std::string* hex) {
   unsigned char digest[kSha256DigestSize];
   context.Finish(digest);
   *hex = HexDigest(digest, sizeof(digest));
+  SecureWipe(digest, sizeof(digest));
   return kFileDigestOk;
 }
 
