@@ -45,9 +45,7 @@ void Md5Context::Reset() {
   state_[1] = 0xefcdab89;
   state_[2] = 0x98badcfe;
   state_[3] = 0x10325476;
-  total_ = 0;
-  buffered_ = 0;
-  std::memset(buffer_, 0, sizeof(buffer_));
+  input_.Reset();
 }
 
 void Md5Context::Transform(const unsigned char block[64]) {
@@ -89,35 +87,11 @@ void Md5Context::Transform(const unsigned char block[64]) {
 }
 
 void Md5Context::Update(const void* data, size_t size) {
-  if (size == 0) return;
-  const unsigned char* bytes = static_cast<const unsigned char*>(data);
-  total_ += size;
-  if (buffered_ > 0) {
-    size_t take = 64 - buffered_;
-    if (take > size) take = size;
-    std::memcpy(buffer_ + buffered_, bytes, take);
-    buffered_ += take;
-    bytes += take;
-    size -= take;
-    if (buffered_ < 64) return;
-    Transform(buffer_);
-    buffered_ = 0;
-  }
-  for (; size >= 64; bytes += 64, size -= 64) Transform(bytes);
-  if (size > 0) {
-    std::memcpy(buffer_, bytes, size);
-    buffered_ = size;
-  }
+  input_.Absorb(data, size, [this](const unsigned char* block) { Transform(block); });
 }
 
 void Md5Context::Finish(unsigned char digest[kMd5DigestSize]) {
-  uint64_t bits = total_ * 8;
-  // Padding: a one bit, zeros up to 56 bytes modulo 64, then the bit length
-  // in little-endian order.
-  unsigned char tail[72] = {0x80};
-  size_t pad = (buffered_ < 56) ? 56 - buffered_ : 120 - buffered_;
-  for (int i = 0; i < 8; ++i) tail[pad + i] = static_cast<unsigned char>(bits >> (8 * i));
-  Update(tail, pad + 8);
+  input_.Pad(false, [this](const unsigned char* block) { Transform(block); });
   for (int i = 0; i < 4; ++i) StoreLittle32(state_[i], digest + 4 * i);
   SecureWipe(this, sizeof(*this));
 }

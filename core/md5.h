@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/digest_block.h"
 #include "core/secure_wipe.h"
 
 namespace corvale {
@@ -31,9 +32,7 @@ class Md5Context {
 
   uint32_t state_[4];
   uint32_t words_[16];  // the block being mixed, wiped with the rest of the state
-  uint64_t total_;  // bytes absorbed so far
-  unsigned char buffer_[64];
-  size_t buffered_;
+  DigestBlockInput input_;
 };
 
 // MD5 of the whole input into a new 16-byte buffer. 0 ok, 1 allocation failed.

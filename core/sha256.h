@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/digest_block.h"
 #include "core/secure_wipe.h"
 
 namespace corvale {
@@ -32,9 +33,7 @@ class Sha256Context {
   // The message schedule is kept here rather than on the stack so that one
   // wipe at the end covers it, instead of one per block.
   uint32_t schedule_[64];
-  uint64_t total_;  // bytes absorbed so far
-  unsigned char buffer_[64];
-  size_t buffered_;
+  DigestBlockInput input_;
 };
 
 // SHA-256 of the whole input into a new 32-byte buffer. 0 ok, 1 allocation
