@@ -52,7 +52,7 @@ const char kUsage[] =
     "does not match this site GUID) or 16 (the script cannot be decrypted).\n"
     "\n"
     "Examples:\n"
-    "  corvale-seal --guid {0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9} setupinfo.xml \\\n"
+    "  corvale-seal --guid '{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}' setupinfo.xml \\\n"
     "      --output site42_setupinfo.xml.enc\n"
     "  corvale-seal --domainhash https://modules.example.com/\n";
 
