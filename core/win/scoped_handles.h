@@ -70,6 +70,11 @@ struct FindHandleTraits {
   static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
   static void Close(HANDLE handle) { FindClose(handle); }
 };
+struct ServiceHandleTraits {
+  typedef SC_HANDLE Type;
+  static SC_HANDLE Invalid() { return NULL; }
+  static void Close(SC_HANDLE handle) { CloseServiceHandle(handle); }
+};
 struct InternetHandleTraits {
   typedef HINTERNET Type;
   static HINTERNET Invalid() { return NULL; }
@@ -81,6 +86,7 @@ typedef ScopedHandle<KernelHandleTraits> ScopedHandleObject;  // process, thread
 typedef ScopedHandle<FileHandleTraits> ScopedFile;
 typedef ScopedHandle<LibraryTraits> ScopedLibrary;
 typedef ScopedHandle<FindHandleTraits> ScopedFind;
+typedef ScopedHandle<ServiceHandleTraits> ScopedServiceHandle;  // service manager, service
 typedef ScopedHandle<InternetHandleTraits> ScopedInternet;  // session, connection, request
 
 }  // namespace corvale

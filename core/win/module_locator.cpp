@@ -1,0 +1,124 @@
+#include "core/win/module_locator.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "core/module_type.h"
+#include "core/text_util.h"
+#include "core/version_compare.h"
+#include "core/win/registry.h"
+#include "core/win/service_control.h"
+#include "core/win/version_resource.h"
+#include "core/win/wide_text.h"
+
+namespace corvale {
+
+namespace {
+
+const char kMozillaPluginsKey[] = "Software\\MozillaPlugins";
+const char kPontaraKey[] = "Software\\Tovarel\\Pontara";
+
+bool FileExists(const std::string& path) {
+  if (path.empty()) return false;
+  DWORD attributes = GetFileAttributesW(ToWide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+LocatedFile Found(const std::string& path, const std::string& version) {
+  LocatedFile located;
+  if (path.empty() || version.empty() || !FileExists(path)) return located;
+  located.found = true;
+  located.path = path;
+  located.version = version;
+  return located;
+}
+
+LocatedFile LocateActiveX(const std::string& key, const std::string& item) {
+  std::string path = RegReadString(HKEY_CLASSES_ROOT, "CLSID\\" + key + "\\InprocServer32", "", 0);
+  if (path.empty()) return LocatedFile();
+  return Found(path, ReadVersionResource(path, item));
+}
+
+LocatedFile LocateNpapi(const std::string& mime_type, const std::string& item) {
+  const HKEY roots[] = {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE};
+  std::string path;
+  std::string version;
+  for (HKEY root : roots) {
+    std::vector<std::string> plugins = RegEnumSubkeys(root, kMozillaPluginsKey, 0);
+    for (const std::string& plugin : plugins) {
+      std::string candidate = RegReadString(root, std::string(kMozillaPluginsKey) + "\\" + plugin, "Path", 0);
+      if (candidate.empty()) continue;
+      std::vector<std::string> types = SplitText(ReadVersionResource(candidate, kMimeTypeItem), "|");
+      for (const std::string& type : types) {
+        if (type == mime_type) {
+          path = candidate;
+          version = ReadVersionResource(candidate, item);
+          break;
+        }
+      }
+    }
+    if (!path.empty() && !version.empty()) break;
+  }
+  return Found(path, version);
+}
+
+LocatedFile LocatePontara(const std::string& key, const std::string& item) {
+  std::string path = PontaraRegisteredPath(key);
+  if (path.empty()) return LocatedFile();
+  return Found(path, ReadVersionResource(path, item));
+}
+
+LocatedFile LocateService(const std::string& service, const std::string& item) {
+  std::string path = ServiceProgramPath(service);
+  if (path.empty()) return LocatedFile();
+  std::string version = item == kSelfCheckMarker ? std::string(kSelfCheckMarker) : ReadVersionResource(path, item);
+  return Found(path, version);
+}
+
+}  // namespace
+
+std::string PontaraRegisteredPath(const std::string& key) {
+  std::vector<std::string> pieces = SplitText(key, ";");
+  std::string key_name;
+  std::string value_name;
+  if (pieces.size() == 1) {
+    key_name = pieces[0];
+  } else if (pieces.size() == 2) {
+    if (pieces[0] == "corvale") {
+      key_name = pieces[1];
+    } else {
+      key_name = pieces[0];
+      value_name = pieces[1];
+    }
+  } else if (pieces.size() == 3) {
+    key_name = pieces[1];
+    value_name = pieces[2];
+  }
+  std::string value = RegReadString(HKEY_LOCAL_MACHINE, std::string(kPontaraKey) + "\\" + key_name, value_name, 0);
+  std::vector<std::string> parts = SplitText(value, "|");
+  if (parts.size() != 1 && parts.size() != 2) return std::string();
+  return parts[0];
+}
+
+LocatedFile LocateInstalledModule(const ModuleInfo& module, const std::string& item) {
+  const std::string read_item = module.forced ? std::string(kFileVersionItem) : item;
+  const bool self_check = module.version == kSelfCheckMarker;
+  const std::string key = ModuleKey(module);
+  switch (ModuleTypeOf(module)) {
+    case kActiveXModule:
+      return LocateActiveX(key, read_item);
+    case kNpapiModule:
+      return LocateNpapi(key, read_item);
+    case kPontaraModule:
+      return LocatePontara(key, read_item);
+    case kApplicationModule:
+      return LocateService(key, self_check ? std::string(kSelfCheckMarker) : read_item);
+    case kApplication2Module:
+      return LocateByCondition(key, self_check ? std::string(kSelfCheckMarker) : read_item, module.osBit);
+    default:
+      return LocatedFile();
+  }
+}
+
+}  // namespace corvale

@@ -1,0 +1,41 @@
+// The installation state of a setup-info module on this machine, as a
+// ModuleStatus code:
+//   0 installed, 1 not installed, 2 older than required, 3 newer,
+//   4/5/6 ActiveX control disabled / not allowed for all sites / both in
+//   Internet Explorer, 7 bridge module not registered with the bridge,
+//   8 "checking...", 9 service or program not running, 10 presence only.
+#ifndef CORVALE_CORE_WIN_MODULE_STATUS_H
+#define CORVALE_CORE_WIN_MODULE_STATUS_H
+
+#include <string>
+
+#include "core/module_info.h"
+
+namespace corvale {
+
+enum ModuleStatus {
+  kStatusInstalled = 0,
+  kStatusNotInstalled = 1,
+  kStatusUpdate = 2,
+  kStatusNewer = 3,
+  kStatusAddOnDisabled = 4,
+  kStatusAddOnNotAllowed = 5,
+  kStatusAddOnDisabledNotAllowed = 6,
+  kStatusBridgeNotSet = 7,
+  kStatusChecking = 8,
+  kStatusNotRunning = 9,
+  kStatusSelfCheck = 10,
+};
+
+int EvaluateModuleStatus(const ModuleInfo& module);
+
+// Refinements of an installed verdict, exposed for the install manager.
+// Internet Explorer's add-on settings for the control `class_id`.
+int InternetExplorerAddOnStatus(const std::string& class_id, int status);
+// The bridge framework's module list must name the bridge module whose
+// file was located at `located_path`.
+int PontaraRegistrationStatus(const std::string& key, const std::string& located_path, int status);
+
+}  // namespace corvale
+
+#endif

@@ -1,0 +1,118 @@
+// Starting programs through the shell and finding running ones, with the
+// idle fixture program as the real process.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/environment_properties.h"
+#include "core/win/process_list.h"
+#include "core/win/scoped_handles.h"
+#include "core/win/start_program.h"
+#include "core/win/wide_text.h"
+#include "tests/win/support/fixture_files.h"
+
+namespace corvale {
+namespace {
+
+using testing_support::FixturePath;
+
+// Runs a program for the life of the object.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const std::string& path) {
+    STARTUPINFOW startup;
+    ZeroMemory(&startup, sizeof(startup));
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info;
+    ZeroMemory(&info, sizeof(info));
+    std::wstring line = L"\"" + ToWide(path) + L"\" 60";
+    std::vector<wchar_t> buffer(line.begin(), line.end());
+    buffer.push_back(L'\0');
+    if (CreateProcessW(NULL, &buffer[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) {
+      process_.Reset(info.hProcess);
+      CloseHandle(info.hThread);
+      WaitForInputIdle(process_.Get(), 2000);
+    }
+  }
+  ~RunningProgram() {
+    if (process_) {
+      TerminateProcess(process_.Get(), 0);
+      WaitForSingleObject(process_.Get(), 5000);
+    }
+  }
+  bool Started() const { return process_.Valid(); }
+
+ private:
+  ScopedHandleObject process_;
+};
+
+std::string CopyOfIdleProgram(const std::string& folder) {
+  std::string dir = testing_support::TestBinDir() + "\\" + folder;
+  CreateDirectoryW(ToWide(dir).c_str(), NULL);
+  std::string copy = dir + "\\idle_program.exe";
+  CopyFileW(ToWide(FixturePath("idle_program.exe")).c_str(), ToWide(copy).c_str(), FALSE);
+  return copy;
+}
+
+TEST(ProcessList, FindsTheRunningProgramByItsFullPath) {
+  const std::string path = FixturePath("idle_program.exe");
+  const std::string other = CopyOfIdleProgram("idle_copy");
+  ASSERT_FALSE(IsProcessRunning(path));
+  RunningProgram running(path);
+  ASSERT_TRUE(running.Started());
+
+  struct Case {
+    std::string wanted;
+    bool found;
+  } cases[] = {
+      {path, true},
+      {"Q" + path.substr(1), true},  // the drive letter is not compared
+      {path.substr(0, path.size() - 3) + "EXE", true},
+      {other, false},  // same file name, other folder
+      {path.substr(0, path.size() - 4) + ".com", false},
+      {path.substr(0, path.rfind('\\')) + "\\idle.exe", false},
+      {"C:", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wanted);
+    EXPECT_EQ(c.found, IsProcessRunning(c.wanted));
+  }
+}
+
+class StartProgramTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    EnvironmentProperties& properties = CurrentEnvironmentProperties();
+    properties.Set(kLocalOsName, "");
+    properties.Set(kLocalOsBit, "");
+    properties.Set(kLocalOsVersion, "");
+  }
+};
+
+TEST_F(StartProgramTest, ResultCodesAndVerbs) {
+  const std::string idle = FixturePath("idle_program.exe");
+  EXPECT_EQ(kStartProgramNoDirectory, StartProgram("idle_program.exe", "0", true, 5));
+  EXPECT_EQ(kStartProgramFailed, StartProgram(FixturePath("no_such_program.exe"), "", true, 5));
+  EXPECT_EQ(kStartProgramOk, StartProgram(idle, "0", true, 20));
+  EXPECT_EQ(kStartProgramTimedOut, StartProgram(idle, "3", true, 1));
+  EXPECT_TRUE(IsProcessRunning(idle));
+  // Let it end: a program left running would keep the test's output open.
+  for (int i = 0; i < 100 && IsProcessRunning(idle); ++i) Sleep(100);
+  EXPECT_EQ(kStartProgramOk, StartProgram(idle, "0", false, 0));
+
+  // Before Vista there is no elevation: the plain "open" verb starts it.
+  // (One test for both: the shell's first start brings up Wine's desktop
+  // process, which keeps the test's output open for a while.)
+  EnvironmentProperties& properties = CurrentEnvironmentProperties();
+  properties.Set(kLocalOsName, "windows");
+  properties.Set(kLocalOsBit, "32");
+  properties.Set(kLocalOsVersion, "5.1");
+  EXPECT_EQ(kStartProgramOk, StartProgram(idle, "0", true, 20));
+}
+
+}  // namespace
+}  // namespace corvale
