@@ -24,7 +24,8 @@ bool IsVistaOrLater() {
 
 }  // namespace
 
-int StartProgram(const std::string& path, const std::string& parameters, bool wait, int wait_seconds) {
+int StartProgramDetached(const std::string& path, const std::string& parameters, ScopedHandleObject* process) {
+  process->Reset();
   std::string::size_type slash = path.rfind('\\');
   if (slash == std::string::npos) return kStartProgramNoDirectory;
   std::wstring directory = ToWide(path.substr(0, slash));
@@ -43,7 +44,14 @@ int StartProgram(const std::string& path, const std::string& parameters, bool wa
   info.lpDirectory = directory.c_str();
   info.nShow = SW_SHOWNORMAL;
   if (!ShellExecuteExW(&info)) return kStartProgramFailed;
-  ScopedHandleObject process(info.hProcess);
+  process->Reset(info.hProcess);
+  return kStartProgramOk;
+}
+
+int StartProgram(const std::string& path, const std::string& parameters, bool wait, int wait_seconds) {
+  ScopedHandleObject process;
+  int result = StartProgramDetached(path, parameters, &process);
+  if (result != kStartProgramOk) return result;
 
   // A start handed to an already running instance leaves nothing to wait for.
   if (!wait || !process) return kStartProgramOk;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "core/win/scoped_handles.h"
+
 namespace corvale {
 
 enum StartProgramResult {
@@ -16,6 +18,11 @@ enum StartProgramResult {
 
 // Waits in steps of one second, at most `wait_seconds` steps, when `wait` is set.
 int StartProgram(const std::string& path, const std::string& parameters, bool wait, int wait_seconds);
+
+// Starts without waiting and hands the new process to the caller, who can
+// then tell a program that ended from one still at work. `process` stays
+// empty when the shell handed the start to a running instance.
+int StartProgramDetached(const std::string& path, const std::string& parameters, ScopedHandleObject* process);
 
 }  // namespace corvale
 
