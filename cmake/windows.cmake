@@ -40,6 +40,11 @@ add_executable(pontara-host ${CMAKE_SOURCE_DIR}/tools/host/pontara_host.cpp)
 target_include_directories(pontara-host PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(pontara-host PRIVATE ole32 uuid)
 
+# The site operator's sealing tool, also as a Windows program: the Windows
+# tests seal their sites with it.
+add_executable(corvale-seal ${CMAKE_SOURCE_DIR}/tools/seal/corvale_seal.cpp)
+target_link_libraries(corvale-seal PRIVATE corvale_core)
+
 foreach(_dir admin uninstall)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${_dir}/CMakeLists.txt)
     add_subdirectory(${_dir})

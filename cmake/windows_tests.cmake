@@ -17,7 +17,7 @@ include(GoogleTest)
 file(GLOB WIN_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/support/*.cpp)
 add_library(corvale_test_support STATIC ${WIN_TEST_SUPPORT})
 target_include_directories(corvale_test_support PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(corvale_test_support PUBLIC corvale_core user32 version)
+target_link_libraries(corvale_test_support PUBLIC corvale_core user32 version advapi32)
 
 file(GLOB WIN_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*_test.cpp)
 add_executable(corvale_win_tests ${WIN_TEST_SOURCES})

@@ -37,8 +37,9 @@ HWND FindMessageBox(const std::string& caption, DWORD pid) {
 }
 
 std::string MessageBoxText(HWND box) {
-  char text[4096] = {0};
-  GetDlgItemTextA(box, 0xFFFF, text, sizeof(text) - 1);
+  std::string text(65536, '\0');
+  int length = GetDlgItemTextA(box, 0xFFFF, &text[0], static_cast<int>(text.size()) - 1);
+  text.resize(length > 0 ? static_cast<size_t>(length) : 0);
   return text;
 }
 
@@ -54,8 +55,8 @@ void DismissMessageBox(HWND box) {
   PostMessageA(box, WM_CLOSE, 0, 0);
 }
 
-MessageBoxWatcher::MessageBoxWatcher(const std::string& caption)
-    : caption_(caption), stop_(CreateEventA(NULL, TRUE, FALSE, NULL)), thread_(NULL) {
+MessageBoxWatcher::MessageBoxWatcher(const std::string& caption, bool any_process)
+    : caption_(caption), pid_(any_process ? 0 : GetCurrentProcessId()), stop_(CreateEventA(NULL, TRUE, FALSE, NULL)), thread_(NULL) {
   InitializeCriticalSection(&lock_);
   thread_ = reinterpret_cast<HANDLE>(_beginthreadex(NULL, 0, ThreadMain, this, 0, NULL));
 }
@@ -90,15 +91,19 @@ unsigned __stdcall MessageBoxWatcher::ThreadMain(void* self) {
 
 void MessageBoxWatcher::Run() {
   while (WaitForSingleObject(stop_, 20) == WAIT_TIMEOUT) {
-    HWND box = FindMessageBox(caption_, GetCurrentProcessId());
+    HWND box = FindMessageBox(caption_, pid_);
     if (box == NULL) continue;
     SeenBox seen;
     seen.caption = caption_;
     seen.text = MessageBoxText(box);
-    // The icon is a static control with SS_ICON beside the text.
+    // The icon is a visible static control with SS_ICON beside the text
+    // (a box without icon may keep an empty or hidden one).
     seen.has_error_icon = false;
     for (HWND child = GetWindow(box, GW_CHILD); child != NULL; child = GetWindow(child, GW_HWNDNEXT)) {
-      if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) seen.has_error_icon = true;
+      if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && IsWindowVisible(child) &&
+          SendMessageA(child, STM_GETICON, 0, 0) != 0) {
+        seen.has_error_icon = true;
+      }
     }
     EnterCriticalSection(&lock_);
     seen_.push_back(seen);

@@ -28,7 +28,9 @@ void DismissMessageBox(HWND box);
 
 class MessageBoxWatcher {
  public:
-  explicit MessageBoxWatcher(const std::string& caption);
+  // Watches this process's boxes, or with `any_process` those of every
+  // process of the session (a child program's, for instance).
+  explicit MessageBoxWatcher(const std::string& caption, bool any_process = false);
   ~MessageBoxWatcher();
   MessageBoxWatcher(const MessageBoxWatcher&) = delete;
   MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
@@ -43,6 +45,7 @@ class MessageBoxWatcher {
   void Run();
 
   std::string caption_;
+  DWORD pid_;  // 0: any process
   CRITICAL_SECTION lock_;
   std::vector<SeenBox> seen_;
   HANDLE stop_;

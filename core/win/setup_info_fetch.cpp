@@ -1,0 +1,87 @@
+#include "core/win/setup_info_fetch.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "core/applicability.h"
+#include "core/envelope.h"
+#include "core/setup_info.h"
+#include "core/setup_info_url.h"
+#include "core/win/environment_facts.h"
+#include "core/win/http_download.h"
+#include "core/win/module_status.h"
+
+namespace corvale {
+
+namespace {
+
+std::string CodeText(int code) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "%d", code);
+  return text;
+}
+
+void ShowReport(const std::string& report) { MessageBoxA(NULL, report.c_str(), "Corvale", MB_OK); }
+
+ModuleChain Outcome(ModuleChain result, int code) {
+  result->fetchResult = code;
+  return result;
+}
+
+}  // namespace
+
+ModuleChain FetchSetupInfo(const SetupInfoRequest& request) {
+  ModuleChain result(CreateModuleInfo());
+  if (!result) return result;
+  if (!VerifyServerUrl(request.server_url, request.domain_hash)) return Outcome(std::move(result), kFetchServerMismatch);
+
+  std::string url = SetupInfoUrl(request.server_url, request.site_id, request.setup_info_path);
+  std::string downloaded;
+  int code = DownloadToString(url, NULL, 0, 0, &downloaded);
+  if (code != 0) {
+    ShowReport("  * ENC XML DownLoad Error\n  * URL : " + url + "\n  * Error : " + CodeText(code));
+    return Outcome(std::move(result), kFetchDownloadFailed);
+  }
+
+  std::string script;
+  code = OpenEnvelope(downloaded, request.site_guid, &script);
+  if (code != 0) {
+    ShowReport("  * ENC XML Format Error\n  * URL : " + url + "\n  * DownLoaded : " + downloaded +
+               "\n  * Error : " + CodeText(code));
+    return Outcome(std::move(result), kFetchEnvelopeFailed);
+  }
+
+  ModuleChain parsed = ParseSetupInfo(script);
+  if (!parsed) {
+    ShowReport("  * ENC XML GetModule Error\n  * URL : " + url + "\n  * XML : " + script);
+    return Outcome(std::move(result), kFetchNoModule);
+  }
+
+  result->fetchResult = kFetchNothingApplies;
+  EnvironmentInfo env = GatherEnvironment(request.user_agent, request.platform);
+
+  // Keep the applicable records in document order; free the others. Every
+  // record is owned by `rest`, `current` or `kept` at each moment.
+  ModuleChain rest = std::move(parsed);
+  ModuleChain kept;
+  ModuleInfo* last = NULL;
+  while (rest) {
+    ModuleChain current(rest.release());
+    rest.reset(current->next);
+    current->next = NULL;
+    if (!IsModuleApplicable(env, *current)) continue;
+    current->status = EvaluateModuleStatus(*current);
+    ModuleInfo* record = current.release();
+    if (last == NULL) {
+      kept.reset(record);
+    } else {
+      last->next = record;
+    }
+    last = record;
+  }
+  if (!kept) return result;
+  return kept;
+}
+
+}  // namespace corvale

@@ -1,0 +1,120 @@
+#include "module/status_list.h"
+
+#include "core/module_type.h"
+#include "core/text_util.h"
+
+namespace corvale {
+
+namespace {
+
+const int kNothingApplies = 100;
+
+bool KnownStatus(int status) {
+  switch (status) {
+    case 0: case 1: case 2: case 3: case 7: case 8: case 9: case 10:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void AppendModule(std::string* out, const ModuleInfo& module, const std::string& installed) {
+  const std::string module_version = module.status == 10 ? installed : module.version;
+  *out += "    {\n";
+  *out += "    \"name\":\"" + module.name + "\",\n";
+  *out += "    \"id\":\"" + module.id + "\",\n";
+  *out += std::string("    \"must\":\"") + (module.must ? "true" : "false") + "\",\n";
+  *out += "    \"identify\":\"" + IdentifyText(module.clsid) + "\",\n";
+  *out += "    \"type\":\"" + ModuleTypeName(module) + "\",\n";
+  *out += "    \"url\":\"" + module.cab + "\",\n";
+  *out += "    \"url2\":\"" + module.cab2 + "\",\n";
+  *out += "    \"version\":\"" + module_version + "\",\n";
+  *out += "    \"enviroment\":{\n";
+  *out += "      \"os\":\"" + module.osVersion + "(" + module.osBit + ")\",\n";
+  *out += "      \"browser\":\"" + module.browserVersion + "(" + module.browserBit + ")\",\n";
+  *out += "      \"language\":\"" + module.browserLanguage + "\"\n";
+  *out += "    },\n";
+  *out += "    \"status\":{\n";
+  *out += "      \"version\":\"" + ReplaceAll(installed, ".", ",") + "\",\n";
+  *out += std::string("      \"status\":\"") + StatusWord(module.status) + "\"\n";
+  *out += "    }\n";
+  *out += "  }";
+}
+
+std::string WithoutLineBreaks(const std::string& text) {
+  return ReplaceAll(ReplaceAll(text, "\n", ""), "\r", "");
+}
+
+}  // namespace
+
+bool CheckRequiredInputs(const StatusListInputs& inputs, std::string* message) {
+  if (!inputs.server_url.empty() && !inputs.domain_hash.empty() && !inputs.site_id.empty() &&
+      !inputs.site_guid.empty() && !inputs.user_agent.empty() && !inputs.platform.empty()) {
+    return true;
+  }
+  std::string text = "Not Exist Property( ";
+  if (inputs.server_url.empty()) text += " \"SKELLANURL\" , ";
+  if (inputs.domain_hash.empty()) text += " \"DOMAINHASH\" , ";
+  if (inputs.site_id.empty()) text += " \"SITEID\" , ";
+  if (inputs.user_agent.empty()) text += " \"BROWSERUSERAGENT\" , ";
+  text += " )";
+  *message = text;
+  return false;
+}
+
+const char* StatusWord(int status) {
+  switch (status) {
+    case 0: case 3: case 10:
+      return "installed";
+    case 2:
+      return "update";
+    case 7:
+      return "pontara not setting...";
+    case 8:
+      return "checking...";
+    case 9:
+      return "service not running...";
+    default:
+      return "not installed";
+  }
+}
+
+std::string IdentifyText(const std::string& clsid) {
+  std::vector<std::string> pieces = SplitText(clsid, ":");
+  std::string key = pieces.size() == 2 ? pieces[1] : clsid;
+  return ReplaceAll(key, "\\", "\\\\");
+}
+
+bool IsSelected(const std::string& selection, const ModuleInfo& module) {
+  if (selection == "M") return module.must;
+  if (selection == "O") return !module.must;
+  return true;
+}
+
+std::string WriteStatusList(const std::string& platform_text, const std::string& browser_text,
+                            const std::string& user_agent, ModuleInfo* modules, const std::string& selection,
+                            const InstalledVersionReader& installed_version) {
+  std::string out;
+  out += "{\n";
+  out += "  \"local\":{\n";
+  out += "    \"platform\":\"" + platform_text + "\" ,\n";
+  out += "    \"browser\":\"" + browser_text + "\" ,\n";
+  out += "    \"useragent\":\"" + user_agent + "\"\n";
+  out += "  },\n";
+  out += "  \"plugins\":[\n";
+  if (modules != NULL && modules->fetchResult != kNothingApplies) {
+    bool written = false;
+    for (ModuleInfo* module = modules; module != NULL; module = module->next) {
+      if (!IsSelected(selection, *module)) continue;
+      if (written) out += ",\n";
+      if (!KnownStatus(module->status)) module->status = 1;
+      AppendModule(&out, *module, installed_version(*module));
+      written = true;
+    }
+  }
+  out += "\n  ]\n";
+  out += "}\n";
+  return WithoutLineBreaks(out);
+}
+
+}  // namespace corvale
