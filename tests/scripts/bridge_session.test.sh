@@ -7,13 +7,13 @@ set_install_dir "$(win_path "$CORVALE_BIN")"
 
 actual=$(host_session <<'SESSION'
 # zero, one and two properties; a failing first one is checked in the native tests
+# (install calls start the install manager: install_launch.test.sh)
 call {"tabid":"t1","exfunc":{"fname":"SetProperty","args":[]}}
 call {"tabid":"t1","exfunc":{"fname":"SetProperty","args":[{"name":"SITEID","value":"s01"}]}}
 call {"tabid":"t1","exfunc":{"fname":"SetProperty","args":[{"name":"SITEGUID","value":"{x}"},{"name":"UITYPE","value":"0"}]}}
 call {"tabid":"t1","exfunc":{"fname":"NoSuchExport","args":[]}}
 call {"tabid":"t1","exfunc":{"args":[]}}
 call {"tabid":"t1","exfunc":{"fname":"GetSerial","args":[]}}
-call {"tabid":"t1","exfunc":{"fname":"ProcInstallApps","args":["a",1,"b"]}}
 call {broken
 call {"tabid":"t1","exfunc":{"fname":"__tab_status__","args":["open"]}}
 SESSION
@@ -23,7 +23,6 @@ expected='{"reply":{"status":"0", "reply":"-100"}}
 {"reply":{"status":"0", "reply":"0"}}
 {"reply":{"status":"0", "reply":"-200"}}
 {"reply":{"status":"0", "reply":"-200"}}
-{"reply":{"status":"0", "reply":"-100"}}
 {"reply":{"status":"0", "reply":"-100"}}
 {"reply":{"status":"-100", "reply":"false"}}
 {"reply":{"status":"0", "reply":"-400"}}'
