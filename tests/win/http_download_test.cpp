@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "tests/win/support/test_paths.h"
 #include "tests/win/support/test_server.h"
 
 namespace corvale {
@@ -365,6 +367,100 @@ TEST(HttpShortBody, TruncatedBodyIsAFailure) {
     EXPECT_NE(0, result) << (reset ? "reset" : "closed");
     EXPECT_NE(kDownloadStatusNotOk, result);
     EXPECT_EQ(kUntouched, output);
+  }
+}
+
+// Runs the download_url tool under this process as its debugger and returns
+// the downloader's debug lines; *printed gets the tool's "result|length".
+std::string DebugLinesOfDownload(const std::string& url, std::string* printed) {
+  std::string command = "\"" + testing::BinaryDirectory() + "\\download_url.exe\" \"" + url + "\"";
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), NULL, TRUE};
+  HANDLE read_end = NULL;
+  HANDLE write_end = NULL;
+  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return "(no pipe)";
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write_end;
+  startup.hStdError = write_end;
+  PROCESS_INFORMATION process = {};
+  std::vector<char> line(command.begin(), command.end());
+  line.push_back('\0');
+  BOOL started = CreateProcessA(NULL, line.data(), NULL, NULL, TRUE, DEBUG_ONLY_THIS_PROCESS,
+                                NULL, NULL, &startup, &process);
+  CloseHandle(write_end);
+  if (!started) {
+    CloseHandle(read_end);
+    return "(not started)";
+  }
+
+  std::string lines;
+  for (;;) {
+    DEBUG_EVENT event;
+    if (!WaitForDebugEvent(&event, 60000)) break;
+    DWORD verdict = DBG_CONTINUE;
+    if (event.dwDebugEventCode == OUTPUT_DEBUG_STRING_EVENT) {
+      const OUTPUT_DEBUG_STRING_INFO& info = event.u.DebugString;
+      if (!info.fUnicode && info.nDebugStringLength > 0) {
+        std::string text(info.nDebugStringLength, '\0');
+        SIZE_T got = 0;
+        ReadProcessMemory(process.hProcess, info.lpDebugStringData, &text[0], text.size(), &got);
+        text.resize(got);
+        if (!text.empty() && text.back() == '\0') text.pop_back();
+        if (text.compare(0, 7, "[Dravo]") == 0) lines += text;
+      }
+    } else if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) {
+      if (event.u.CreateProcessInfo.hFile != NULL) CloseHandle(event.u.CreateProcessInfo.hFile);
+    } else if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT) {
+      if (event.u.LoadDll.hFile != NULL) CloseHandle(event.u.LoadDll.hFile);
+    } else if (event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT &&
+               event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT) {
+      verdict = DBG_EXCEPTION_NOT_HANDLED;
+    }
+    ContinueDebugEvent(event.dwProcessId, event.dwThreadId, verdict);
+    if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) break;
+  }
+  char buffer[256];
+  DWORD got = 0;
+  printed->clear();
+  while (ReadFile(read_end, buffer, sizeof(buffer), &got, NULL) && got > 0) printed->append(buffer, got);
+  CloseHandle(read_end);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return lines;
+}
+
+TEST_F(HttpDownloadTest, FailuresLeaveTheirDebugLine) {
+  Publish("debug-lines.txt", "12345");
+  int refused = UnusedPort();
+  ASSERT_NE(0, refused);
+  struct Case {
+    std::string url;
+    const char* printed;
+    const char* lines;  // a prefix when it ends before "]"
+  } cases[] = {
+      {server_.Url("/debug-lines.txt"), "0|5\r\n", ""},
+      {server_.SecureUrl("/no-such-file.txt"), "2|3\r\n",
+       "[Dravo] WinInet End Download - failed status code [404]\n"},
+      {"http://127.0.0.1:" + std::to_string(refused) + "/x", "12029|0\r\n",
+       "[Dravo] WinInet End Download - failed HttpSendRequest 1 [12029]\n"},
+      {"no url", nullptr, "[Dravo] WinInet End Download - failed InternetConnect ["},
+  };
+  for (const Case& c : cases) {
+    std::string printed;
+    std::string lines = DebugLinesOfDownload(c.url, &printed);
+    if (c.printed != nullptr) {
+      EXPECT_EQ(c.printed, printed) << c.url;
+    }
+    std::string expected = c.lines;
+    if (!expected.empty() && expected.back() == '[') {
+      EXPECT_EQ(0u, lines.find(expected)) << c.url << ": " << lines;
+      EXPECT_TRUE(lines.size() > 2 && lines.compare(lines.size() - 2, 2, "]\n") == 0) << lines;
+      EXPECT_EQ(1, std::count(lines.begin(), lines.end(), '\n')) << lines;
+    } else {
+      EXPECT_EQ(expected, lines) << c.url;
+    }
   }
 }
 
