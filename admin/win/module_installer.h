@@ -1,0 +1,104 @@
+// Installing one module's package on the install worker thread: download
+// (primary URL, then backup URL), SHA-256 check against the record's hash,
+// then by kind: an EXE is run as a setup program, a CAB is extracted and
+// installed through its INF file (or its single control is registered),
+// anything else is only kept. Also the removal of installed modules and the
+// working folder the packages are stored and extracted in.
+#ifndef CORVALE_ADMIN_WIN_MODULE_INSTALLER_H
+#define CORVALE_ADMIN_WIN_MODULE_INSTALLER_H
+
+#include <string>
+
+#include "core/module_info.h"
+
+namespace corvale {
+
+class ParameterMap;
+
+// Row status messages (string-table IDs) the installer sets.
+enum PackageStatusText {
+  kTextDataError = 2275,         // "Data Error1"
+  kTextDownloading = 2276,       // "downloading"
+  kTextBackDownloading = 2277,   // "back downloading"
+  kTextFailedDownload = 2278,    // "failed download"
+  kTextVerifying = 2279,         // "verifying"
+  kTextFailedVerify = 2280,      // "failed verify"
+  kTextInstalling = 2281,        // "installing"
+  kTextFailedInstall = 2282,     // "failed install"
+  kTextInstallSuccess = 2283,    // "install success"
+  kTextUninstalling = 2284,      // "uninstalling"
+  kTextFailedUninstall = 2285,   // "failed uninstall"
+  kTextUninstallSuccess = 2286,  // "uninstall success"
+};
+
+// Progress stages sent to the dialog while one module is worked on.
+enum PackageStage {
+  kStageModuleStart = 0,
+  kStageDownloading = 1,
+  kStageVerifying = 3,
+  kStageInstalling = 4,
+  kStageUninstalling = 10,
+};
+
+// Setup-log result codes sent from here.
+enum PackageLogCode {
+  kLogDownloadFailed = 3,
+  kLogExtractFailed = 5,   // installer stages 31 and 32
+  kLogHookFailed = 9,      // installer stage 33
+  kLogAddCodeFailed = 10,  // installer stage 34
+  kLogUninstallFailed = 11,
+  kLogDigestMismatch = 17,
+};
+
+// Installer stage codes: how far a package got before it failed.
+enum InstallerStage {
+  kStageNone = 0,
+  kStageRunExe = 30,
+  kStageExtractCab = 31,
+  kStageInfLookup = 32,
+  kStageInfHooks = 33,
+  kStageAddCode = 34,
+};
+
+// What the installer needs from the worker around it. The worker owns the
+// row (its status column), the progress message and the setup-log manager;
+// the installer only tells it what happened. Calls come from the worker
+// thread; the worker forwards them synchronously to the dialog.
+class InstallReporter {
+ public:
+  virtual ~InstallReporter() {}
+  // The row's status column (a PackageStatusText).
+  virtual void SetStatusMessage(int text_id) = 0;
+  // One PackageStage of the per-module progress.
+  virtual void SendProgress(int stage) = 0;
+  // A setup-log report for the row's module (its name and version) with a
+  // PackageLogCode and the failure texts gathered so far (may be empty).
+  virtual void SendSetupLog(int result_code, const std::wstring& detail) = 0;
+};
+
+// Installs `module` (its evaluated status in `module->status`) with the
+// packages kept in `working_folder` (ends with a backslash). `parameters`
+// gives "skellanurl" (base of relative package URLs) and "browserver".
+// Returns 1 when the module ended in "install success", 0 otherwise; a null
+// module gives "Data Error1". Never throws.
+int InstallModule(const ModuleInfo* module, const std::wstring& working_folder,
+                  const ParameterMap& parameters, InstallReporter* reporter);
+
+// Removes an installed module through its type's removal. Returns 1 on
+// "uninstall success", 0 otherwise. Never throws.
+int UninstallModule(const ModuleInfo* module, const ParameterMap& parameters,
+                    InstallReporter* reporter);
+
+// The product's install folder + "\tovarel_temp\": emptied of anything an
+// earlier run left, created and hidden. Empty when the install folder is
+// unknown or the folder cannot be made.
+std::wstring CreateWorkingFolder();
+// The same below an explicit folder (no trailing backslash needed).
+std::wstring CreateWorkingFolderIn(const std::wstring& install_folder);
+
+// Deletes the folder with everything in it. 0 when it is gone.
+int DeleteWorkingFolder(const std::wstring& folder);
+
+}  // namespace corvale
+
+#endif
