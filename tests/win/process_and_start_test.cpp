@@ -81,6 +81,17 @@ TEST(ProcessList, FindsTheRunningProgramByItsFullPath) {
     SCOPED_TRACE(c.wanted);
     EXPECT_EQ(c.found, IsProcessRunning(c.wanted));
   }
+
+  // XP and Server 2003 open processes with the older query right.
+  EnvironmentProperties& properties = CurrentEnvironmentProperties();
+  properties.Set(kLocalOsName, "windows");
+  properties.Set(kLocalOsBit, "32");
+  properties.Set(kLocalOsVersion, "5.1");
+  EXPECT_TRUE(IsProcessRunning(path));
+  EXPECT_FALSE(IsProcessRunning(other));
+  properties.Set(kLocalOsName, "");
+  properties.Set(kLocalOsBit, "");
+  properties.Set(kLocalOsVersion, "");
 }
 
 class StartProgramTest : public ::testing::Test {
