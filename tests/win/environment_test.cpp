@@ -126,9 +126,13 @@ TEST_F(WindowsVersionRegistry, DetectedVersionPerWindowsRelease) {
     Restore("CurrentMinorVersionNumber", c.windows10_registry ? 0 : -1);
     if (c.windows10_registry) BootEntry("Windows 10");
     int exit_code = 0;
-    std::string out = testing_support::RunCaptured("\"" + probe + "\"", 30000, &exit_code);
+    std::string out = testing_support::RunCaptured("\"" + probe + "\" {localLow}\\a", 30000, &exit_code);
     EXPECT_EQ(0, exit_code);
-    EXPECT_EQ(std::string(c.expected) + "\r\n", out);
+    // XP has no LocalLow folder: program folders stand in for it.
+    const std::string local_low = std::string(c.wine_version) == "winxp"
+                                      ? Env("ProgramFiles") + "\\a"
+                                      : Env("USERPROFILE") + "\\AppData\\LocalLow\\a";
+    EXPECT_EQ(std::string(c.expected) + "\r\n" + local_low + "\r\n", out);
   }
   RegDeleteTree(HKEY_CURRENT_USER, app_key, 0);
 }
