@@ -57,6 +57,7 @@ int ParseParts(const std::string& text, HttpUrl* url) {
 }  // namespace
 
 int ParseHttpUrl(const std::string& text, HttpUrl* url) {
+  if (url == nullptr) return kSchemeUnknown;
   *url = HttpUrl();
   url->scheme = ParseParts(text, url);
   if (url->scheme == kSchemeUnknown) *url = HttpUrl();

@@ -196,6 +196,7 @@ int Download(const std::string& url_text, DownloadContext* context, std::string*
 
 int DownloadToString(const std::string& url, HWND progress_window, UINT progress_message,
                      WPARAM progress_parameter, std::string* output) {
+  if (output == NULL) return ERROR_INVALID_PARAMETER;
   try {
     // Outlives the handles: the request keeps a pointer to it until closed.
     DownloadContext context;

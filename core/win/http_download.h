@@ -29,7 +29,8 @@ struct DownloadContext {
 // the server answered anything but 200 (output then holds the status text),
 // ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED when the user cancelled the client
 // certificate dialog, or the Windows error of the step that failed; on every
-// failure but the status one the output keeps what it held. With a progress
+// failure but the status one the output keeps what it held (a null output
+// gives ERROR_INVALID_PARAMETER before anything is sent). With a progress
 // window, each receipt of a body of known length sends it
 // (progress_message, progress_parameter, percent * 65536 + 2) synchronously,
 // so that window's thread must keep pumping messages meanwhile.

@@ -58,6 +58,10 @@ TEST(ParseHttpUrl, TableOfUrls) {
   }
 }
 
+TEST(ParseHttpUrl, NoResultPlaceIsRefused) {
+  EXPECT_EQ(kSchemeUnknown, ParseHttpUrl("http://h/x", nullptr));
+}
+
 struct JoinCase {
   const char* base;
   const char* path;

@@ -296,6 +296,10 @@ TEST_F(HttpDownloadTest, NoProgressWithoutALengthToMeasureAgainst) {
   }
 }
 
+TEST(DownloadArguments, MissingOutputIsRefused) {
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, DownloadToString("http://127.0.0.1:1/x", NULL, 0, 0, NULL));
+}
+
 // A server on a test thread that announces more than it sends, then either
 // closes the connection or resets it.
 class ShortBodyServer {
