@@ -10,8 +10,8 @@
 #include "core/win/module_locator.h"
 #include "core/win/registry.h"
 #include "core/win/registry_condition.h"
-#include "core/win/version_resource.h"
 #include "core/win/service_control.h"
+#include "core/win/version_resource.h"
 
 namespace corvale {
 
