@@ -280,6 +280,12 @@ TEST_F(ModuleStatusTest, ProgramsFoundByCondition) {
       {"application2:HKCU;Software\\CorvaleTest\\App;;;RCNKE", "Self_Check", 10},
       {"application2:HKCU;Software\\CorvaleTest\\None;;;RCNKE", "Self_Check", 1},
       {"unknown:whatever", "Self_Check", 1},
+      {"", "1.0", 1},
+      {"application2:", "Self_Check", 1},
+      {"pontara:", "1.0", 1},
+      {"application:", "Self_Check", 1},
+      {"activex:", "1.0", 1},
+      {"a:b:c", "1.0", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clsid + " " + c.required);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/win/version_resource.h"
 #include "tests/win/support/fixture_files.h"
@@ -56,6 +57,43 @@ TEST(VersionResource, OtherItemsAndFilesGiveNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " / " + c.item);
     EXPECT_EQ("", ReadVersionResource(c.path, c.item));
+  }
+}
+
+// Damaged files must read as "no version", never bring the caller down.
+TEST(VersionResource, DamagedFilesGiveNothing) {
+  std::vector<char> dll;
+  HANDLE source = CreateFileA(FixturePath("version_single.dll").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL,
+                              OPEN_EXISTING, 0, NULL);
+  ASSERT_NE(INVALID_HANDLE_VALUE, source);
+  dll.resize(GetFileSize(source, NULL));
+  DWORD got = 0;
+  ReadFile(source, &dll[0], static_cast<DWORD>(dll.size()), &got, NULL);
+  CloseHandle(source);
+  ASSERT_EQ(dll.size(), got);
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"damaged_empty.dll", ""},
+      {"damaged_text.dll", "not a program at all"},
+      {"damaged_head.dll", std::string(&dll[0], 512)},
+      {"damaged_half.dll", std::string(&dll[0], dll.size() / 2)},
+      {"damaged_tail.dll", std::string(&dll[0], dll.size() - 64)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = FixturePath(c.name);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    DWORD written = 0;
+    if (!c.bytes.empty()) WriteFile(file, c.bytes.data(), static_cast<DWORD>(c.bytes.size()), &written, NULL);
+    CloseHandle(file);
+    std::string version = ReadVersionResource(path, "ProductVersion");
+    // A cut that leaves the resource whole may still read; anything else is empty.
+    EXPECT_TRUE(version.empty() || version == "1.2.3.4") << version;
+    DeleteFileA(path.c_str());
   }
 }
 
