@@ -29,7 +29,10 @@ int StartProgramDetached(const std::string& path, const std::string& parameters,
   std::string::size_type slash = path.rfind('\\');
   if (slash == std::string::npos) return kStartProgramNoDirectory;
   std::wstring directory = ToWide(path.substr(0, slash));
-  std::wstring file = ToWide(path.substr(slash + 1));
+  // The whole path, not the bare name: the shell would look for a bare name
+  // elsewhere too (the caller's own folder, PATH) and start another program
+  // of that name when this one is missing.
+  std::wstring file = ToWide(path);
   std::wstring wide_parameters = ToWide(parameters);
   const wchar_t* verb = IsVistaOrLater() ? L"runas" : L"open";
 

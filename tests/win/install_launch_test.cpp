@@ -1,0 +1,380 @@
+// The install exports through the real library, with a stand-in manager in
+// a temporary install directory that records its parameters and answers as
+// each case needs; and the real CorvaleAdm.exe started directly.
+#include <windows.h>
+#include <process.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/exit_result_key.h"
+#include "core/win/registry.h"
+#include "tests/win/support/install_directory.h"
+#include "tests/win/support/message_box_watcher.h"
+#include "tests/win/support/module_library.h"
+#include "tests/win/support/test_paths.h"
+
+namespace corvale {
+namespace {
+
+using testing::BinaryDirectory;
+using testing::ModuleLibrary;
+
+// The library's two notices as a Korean reader sees them.
+const char kAlreadyRunningUtf8[] = u8"CorvaleAdm이 이미 실행되어있어 실행을 취소되었습니다.";
+const char kCancelledUtf8[] = u8"CorvaleAdm의 실행이 취소되었습니다.[%d]";
+
+std::wstring FromUtf8(const std::string& text) {
+  wchar_t wide[2048] = {0};
+  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide, 2047);
+  return wide;
+}
+
+std::wstring Cancelled(int code) {
+  char text[256] = {0};
+  std::snprintf(text, sizeof(text), kCancelledUtf8, code);
+  return FromUtf8(text);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::string text;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == NULL) return text;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) text.append(buffer, got);
+  std::fclose(file);
+  return text;
+}
+
+void WriteWholeFile(const std::string& path, const std::string& text) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(file != NULL) << path;
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+}
+
+// Records the wide text of each box captioned `caption` in `pid` (0: any
+// process) and presses OK; Korean texts survive, unlike with narrow reads.
+class WideBoxes {
+ public:
+  WideBoxes(const char* caption, DWORD pid)
+      : caption_(caption), pid_(pid), stop_(CreateEventW(NULL, TRUE, FALSE, NULL)) {
+    InitializeCriticalSection(&lock_);
+    thread_ = reinterpret_cast<HANDLE>(_beginthreadex(NULL, 0, Main, this, 0, NULL));
+  }
+  ~WideBoxes() {
+    SetEvent(stop_);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    CloseHandle(stop_);
+    DeleteCriticalSection(&lock_);
+  }
+  std::vector<std::wstring> Seen() {
+    EnterCriticalSection(&lock_);
+    std::vector<std::wstring> copy = seen_;
+    LeaveCriticalSection(&lock_);
+    return copy;
+  }
+  // Waits up to five seconds for `count` boxes.
+  std::vector<std::wstring> WaitFor(size_t count) {
+    for (int i = 0; i < 500 && Seen().size() < count; ++i) Sleep(10);
+    return Seen();
+  }
+
+ private:
+  static unsigned __stdcall Main(void* self) {
+    static_cast<WideBoxes*>(self)->Run();
+    return 0;
+  }
+  void Run() {
+    while (WaitForSingleObject(stop_, 20) == WAIT_TIMEOUT) {
+      HWND box = testing::FindMessageBox(caption_, pid_);
+      if (box == NULL) continue;
+      wchar_t text[4096] = {0};
+      GetDlgItemTextW(box, 0xFFFF, text, 4095);
+      EnterCriticalSection(&lock_);
+      seen_.push_back(text);
+      LeaveCriticalSection(&lock_);
+      testing::DismissMessageBox(box);
+      for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(10);
+    }
+  }
+  std::string caption_;
+  DWORD pid_;
+  HANDLE stop_;
+  HANDLE thread_;
+  CRITICAL_SECTION lock_;
+  std::vector<std::wstring> seen_;
+};
+
+// A temporary install directory whose CorvaleAdm.exe is the stand-in.
+class InstallLaunchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char temp[MAX_PATH + 1] = {0};
+    GetTempPathA(MAX_PATH, temp);
+    char name[64] = {0};
+    std::snprintf(name, sizeof(name), "corvale-launch-%lu", GetCurrentProcessId());
+    directory_ = std::string(temp) + name;
+    CreateDirectoryA(directory_.c_str(), NULL);
+    ASSERT_TRUE(CopyFileA((BinaryDirectory() + "\\manager_stand_in.exe").c_str(), Manager().c_str(), FALSE));
+    install_ = new testing::ScopedInstallDirectory(directory_);
+    ASSERT_TRUE(library_.Loaded());
+  }
+  void TearDown() override {
+    delete install_;
+    const char* const files[] = {"CorvaleAdm.exe", "command_line.txt", "stand_in.txt", "stand_in.pid"};
+    for (const char* file : files) DeleteFileA((directory_ + "\\" + file).c_str());
+    RemoveDirectoryA(directory_.c_str());
+  }
+
+  std::string Manager() const { return directory_ + "\\CorvaleAdm.exe"; }
+  std::string File(const char* name) const { return directory_ + "\\" + name; }
+  void Order(const std::string& order) {
+    WriteWholeFile(File("stand_in.txt"), order);
+    DeleteFileA(File("command_line.txt").c_str());
+  }
+  int Install(const char* export_name, const char* list) {
+    return library_.Export<InstallFn>(export_name)(list);
+  }
+  // The recorded parameters without "&rrn=N"; *number gets N.
+  std::string SentParameters(int* number) {
+    std::string sent = ReadWholeFile(File("command_line.txt"));
+    std::string::size_type at = sent.rfind("&rrn=");
+    if (at == std::string::npos) {
+      *number = -1;
+      return sent;
+    }
+    *number = std::atoi(sent.c_str() + at + 5);
+    EXPECT_EQ(std::to_string(*number), sent.substr(at + 5));
+    return sent.substr(0, at);
+  }
+
+  std::string directory_;
+  testing::ScopedInstallDirectory* install_ = NULL;
+  ModuleLibrary library_;
+};
+
+TEST_F(InstallLaunchTest, ParameterStringOfAFullPropertySet) {
+  WideBoxes boxes("Corvale", GetCurrentProcessId());
+  const char* const properties[][2] = {
+      {"SITEID", "site01"},
+      {"SKELLANURL", "http://127.0.0.1/modules/"},
+      {"DOMAINHASH", "hash+/="},
+      {"SKELLANADMINURL", "http://127.0.0.1/admin/"},
+      {"BROWSERUSERAGENT", "Mozilla/4.0 (compatible; MSIE 8.0)"},
+      {"BROWSERPLATFORM", "Win32"},
+      {"UITYPE", "0"},
+      {"LEFTNAVIGATEURL", "left"},
+      {"TOPLARGEIMGURL", "large.png"},
+      {"TOPSMALLIMGURL", "small.png"},
+      {"TITLEIMGURL", "title.png"},
+      {"SITEGUID", "{12345678-9ABC-DEF0-1234-56789ABCDEF0}"},
+      {"LOGPATH", "log.jsp"},
+      {"SERIALPATH", "serial.jsp"},
+      {"SETUPINFOPATH", "info"},
+      {"LOCAL_SERIAL", "0123abcd-4567ef01"},
+      {"LOCALVERSION", "1.0.0.402"},
+      {"STATUSCHECK", "1"},
+      {"COMPLETEALERT", "2"},
+  };
+  for (const auto& p : properties) ASSERT_EQ(0, library_.SetProperty(p[0], p[1])) << p[0];
+  Order("result 0");
+  EXPECT_EQ(0, Install("ProcInstallApps", "a b&c"));
+  int number;
+  EXPECT_EQ(
+      "su=site01&cu=http%3A%2F%2F127%2E0%2E0%2E1%2Fmodules%2F&au=http%3A%2F%2F127%2E0%2E0%2E1%2Fadmin%2F"
+      "&bv=Mozilla%2F4%2E0%20%28compatible%3B%20MSIE%208%2E0%29&bb=Win32&ui=1&nu=left&li=large%2Epng"
+      "&si=small%2Epng&tiu=title%2Epng&gu=%7B12345678%2D9ABC%2DDEF0%2D1234%2D56789ABCDEF0%7D"
+      "&clp=log%2Ejsp&csp=serial%2Ejsp&cpp=info&dm=0&md=1&idmi=a%20b%26c&hoha=hash%2B%2F%3D"
+      "&sn=0123abcd%2D4567ef01&ocxv=1%2E0%2E0%2E402&stch=1&cat=2&ias=A",
+      SentParameters(&number));
+  EXPECT_GE(number, 1);
+  EXPECT_EQ("0", RegReadString(HKEY_CURRENT_USER, ExitResultKey(number), "", 0));
+
+  // UITYPE was stored as "1"; a null list sends an empty list; the
+  // selection follows the export.
+  Order("result 0");
+  EXPECT_EQ(0, Install("ProcInstallMustApps", NULL));
+  std::string sent = SentParameters(&number);
+  EXPECT_NE(std::string::npos, sent.find("&ui=1&")) << sent;
+  EXPECT_NE(std::string::npos, sent.find("&idmi=&hoha=")) << sent;
+  EXPECT_NE(std::string::npos, sent.find("&ias=M")) << sent;
+  Order("result 0");
+  EXPECT_EQ(0, Install("ProcInstallOptionApps", "x"));
+  EXPECT_NE(std::string::npos, SentParameters(&number).find("&idmi=x&")) << sent;
+  EXPECT_NE(std::string::npos, SentParameters(&number).find("&ias=O"));
+  Sleep(100);
+  EXPECT_TRUE(boxes.Seen().empty());
+}
+
+TEST_F(InstallLaunchTest, ManagerResultsBecomeExportResults) {
+  const struct {
+    const char* written;
+    int expected;
+    const wchar_t* notice;  // null: none; empty: the "cancelled" notice with the code
+  } cases[] = {
+      {"0", 0, NULL},      {"1", 0, NULL},   {"1002", 0, NULL},
+      {"abc", 0, NULL},    {"11 and more", 0, NULL},
+      {"100", 12, L"already running"},
+      {"-2", 12, L""},     {"-77", 12, L""},
+  };
+  for (const auto& c : cases) {
+    WideBoxes boxes("Corvale", GetCurrentProcessId());
+    Order(std::string("result ") + c.written);
+    EXPECT_EQ(c.expected, Install("ProcInstallApps", NULL)) << c.written;
+    if (c.notice == NULL) {
+      Sleep(100);
+      EXPECT_TRUE(boxes.Seen().empty()) << c.written;
+      continue;
+    }
+    std::vector<std::wstring> seen = boxes.WaitFor(1);
+    ASSERT_EQ(1u, seen.size()) << c.written;
+    std::wstring expected = *c.notice != L'\0' ? FromUtf8(kAlreadyRunningUtf8) : Cancelled(atoi(c.written));
+    EXPECT_EQ(expected, seen[0]) << c.written;
+  }
+}
+
+TEST_F(InstallLaunchTest, OpenManagerWindowStopsTheLaunch) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"Corvale - Module Install Solution", WS_OVERLAPPED, 0, 0, 10, 10,
+                                NULL, NULL, NULL, NULL);
+  ASSERT_TRUE(window != NULL);
+  WideBoxes boxes("Corvale", GetCurrentProcessId());
+  Order("result 0");
+  EXPECT_EQ(12, Install("ProcInstallApps", "a"));
+  std::vector<std::wstring> seen = boxes.WaitFor(1);
+  ASSERT_EQ(1u, seen.size());
+  EXPECT_EQ(FromUtf8(kAlreadyRunningUtf8), seen[0]);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(File("command_line.txt").c_str()));
+  DestroyWindow(window);
+}
+
+unsigned __stdcall KillStandIn(void* pid_file) {
+  const std::string& path = *static_cast<const std::string*>(pid_file);
+  for (int i = 0; i < 1000; ++i) {
+    std::string pid = ReadWholeFile(path);
+    if (!pid.empty()) {
+      HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(std::atoi(pid.c_str())));
+      if (process == NULL) return 1;
+      TerminateProcess(process, 9);
+      CloseHandle(process);
+      return 0;
+    }
+    Sleep(10);
+  }
+  return 1;
+}
+
+TEST_F(InstallLaunchTest, ManagerGoneWithoutResultEndsTheWait) {
+  WideBoxes boxes("Corvale", GetCurrentProcessId());
+  Order("exit");
+  EXPECT_EQ(12, Install("ProcInstallApps", NULL));
+
+  Order("hang");
+  std::string pid_file = File("stand_in.pid");
+  HANDLE killer = reinterpret_cast<HANDLE>(_beginthreadex(NULL, 0, KillStandIn, &pid_file, 0, NULL));
+  EXPECT_EQ(12, Install("ProcInstallApps", NULL));
+  DWORD killed = 1;
+  WaitForSingleObject(killer, INFINITE);
+  GetExitCodeThread(killer, &killed);
+  CloseHandle(killer);
+  EXPECT_EQ(0u, killed);
+
+  std::vector<std::wstring> seen = boxes.WaitFor(2);
+  ASSERT_EQ(2u, seen.size());
+  EXPECT_EQ(Cancelled(-6), seen[0]);
+  EXPECT_EQ(Cancelled(-6), seen[1]);
+}
+
+TEST_F(InstallLaunchTest, MissingManagerIsReported) {
+  WideBoxes boxes("Corvale", GetCurrentProcessId());
+  DeleteFileA(Manager().c_str());
+  EXPECT_EQ(12, Install("ProcInstallApps", NULL));
+  std::vector<std::wstring> seen = boxes.WaitFor(1);
+  ASSERT_EQ(1u, seen.size());
+  EXPECT_EQ(Cancelled(-4), seen[0]);
+}
+
+// The real manager, started as the library starts it but directly.
+class ManagerStartUpTest : public ::testing::Test {
+ protected:
+  // Runs CorvaleAdm.exe with `parameters`; false when it did not end in time.
+  bool Run(const std::string& parameters, DWORD* pid) {
+    std::wstring line = L"\"" + Wide(BinaryDirectory() + "\\CorvaleAdm.exe") + L"\" " + Wide(parameters);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    std::vector<wchar_t> buffer(line.begin(), line.end());
+    buffer.push_back(L'\0');
+    if (!CreateProcessW(NULL, &buffer[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return false;
+    *pid = process.dwProcessId;
+    bool ended = WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return ended;
+  }
+  static std::wstring Wide(const std::string& text) {
+    return std::wstring(text.begin(), text.end());  // ASCII in these tests
+  }
+  static std::string Result(int number) { return RegReadString(HKEY_CURRENT_USER, ExitResultKey(number), "", 0); }
+  void SetUp() override {
+    const int numbers[] = {-1, 77, 78, 79, 80};
+    for (int number : numbers) RegDeleteTree(HKEY_CURRENT_USER, ExitResultKey(number), 0);
+  }
+};
+
+TEST_F(ManagerStartUpTest, ModeAndUiTypeDecideWithoutAWindow) {
+  const char kRequired[] = "su=s&cu=http%3A%2F%2Fh%2F&bv=ua&bb=Win32&gu=g&ocxv=1.0";
+  const struct {
+    const char* extra;
+    int number;
+    const char* result;
+  } cases[] = {
+      {"&rrn=77&md=1&ui=4", 77, "1002"},
+      {"&rrn=78&md=0&ui=1", 78, "1001"},
+      {"&RRN=79&MD=1&UI=2", 79, "0"},  // the dialog's result
+  };
+  WideBoxes boxes("CorvaleAdm", 0);
+  for (const auto& c : cases) {
+    DWORD pid = 0;
+    ASSERT_TRUE(Run(std::string(kRequired) + c.extra, &pid)) << c.extra;
+    EXPECT_EQ(c.result, Result(c.number)) << c.extra;
+  }
+  std::vector<std::wstring> seen = boxes.Seen();
+  EXPECT_TRUE(seen.empty()) << (seen.empty() ? std::string() : std::string(seen[0].begin(), seen[0].end()));
+}
+
+TEST_F(ManagerStartUpTest, MissingParameterShowsTwoMessagesAndWritesMinusTwo) {
+  const bool korean = GetUserDefaultUILanguage() == 1042;
+  const struct {
+    const char* parameters;
+    std::wstring first;
+    std::wstring second;
+  } cases[] = {
+      {"", L"[Skellan] UnKnow param\n", korean ? FromUtf8(u8"파라미터 오류!") : L"Parameter Error!"},
+      // The site's own text for this UI language replaces the table's.
+      {"  su=s&rrn=80&cuim=%3C2223eng%3ESite%20text%3C%2F2223eng%3E%3C2223%3EKo%3C%2F2223%3E \t",
+       L"[Skellan] UnKnow param\nsu=s&rrn=80&cuim=%3C2223eng%3ESite%20text%3C%2F2223eng%3E%3C2223%3EKo%3C%2F2223%3E",
+       GetSystemDefaultUILanguage() == 1042 ? L"Ko" : L"Site text"},
+  };
+  for (const auto& c : cases) {
+    RegDeleteTree(HKEY_CURRENT_USER, ExitResultKey(-1), 0);
+    WideBoxes boxes("CorvaleAdm", 0);
+    DWORD pid = 0;
+    ASSERT_TRUE(Run(c.parameters, &pid)) << c.parameters;
+    std::vector<std::wstring> seen = boxes.WaitFor(2);
+    ASSERT_EQ(2u, seen.size()) << c.parameters;
+    EXPECT_EQ(c.first, seen[0]);
+    EXPECT_EQ(c.second, seen[1]);
+    // The request number is unknown when the parameters are incomplete.
+    EXPECT_EQ("-2", Result(-1)) << c.parameters;
+    EXPECT_EQ("", Result(80));
+  }
+}
+
+}  // namespace
+}  // namespace corvale
