@@ -92,6 +92,8 @@ TEST(ProcessList, FindsTheRunningProgramByItsFullPath) {
   properties.Set(kLocalOsName, "");
   properties.Set(kLocalOsBit, "");
   properties.Set(kLocalOsVersion, "");
+  DeleteFileW(ToWide(other).c_str());
+  RemoveDirectoryW(ToWide(other.substr(0, other.rfind('\\'))).c_str());
 }
 
 class StartProgramTest : public ::testing::Test {
