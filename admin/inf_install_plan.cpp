@@ -1,0 +1,141 @@
+#include "admin/inf_install_plan.h"
+
+#include "core/text_util.h"
+
+namespace corvale {
+
+namespace {
+
+const double kAdvancedInfVersion = 2.0;
+
+std::string Capped(const std::string& value) {
+  if (value.size() < kInfValueCapacity) return value;
+  return value.substr(0, kInfValueCapacity - 1);
+}
+
+void Collect(const InfSection& section, std::vector<InfEntry>* list) {
+  for (const InfEntry& entry : section.entries) {
+    InfEntry kept;
+    kept.name = entry.name;
+    kept.value = Capped(entry.value);
+    list->push_back(kept);
+  }
+}
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
+double LeadingNumber(const std::string& text) {
+  std::string::size_type at = text.find_first_not_of(" \t");
+  if (at == std::string::npos) return 0;
+  double sign = 1;
+  if (text[at] == '-' || text[at] == '+') {
+    if (text[at] == '-') sign = -1;
+    ++at;
+  }
+  double value = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    value = value * 10 + (text[at] - '0');
+    if (value > 1e9) return sign * value;  // far past any version that matters
+  }
+  if (at < text.size() && text[at] == '.') {
+    double scale = 0.1;
+    for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9' && scale > 1e-9; ++at) {
+      value += (text[at] - '0') * scale;
+      scale /= 10;
+    }
+  }
+  return sign * value;
+}
+
+InfInstallPlan PlanInfInstall(const InfDocument& document) {
+  InfInstallPlan plan;
+  for (const InfSection& section : document.Sections()) {
+    if (EqualsNoCase(section.name, "version")) {
+      if (LeadingNumber(Capped(document.Value(section.name, "AdvancedINF"))) < kAdvancedInfVersion) {
+        plan.default_install = true;
+        return plan;
+      }
+    } else if (EqualsNoCase(section.name, "defaultinstall")) {
+      plan.default_install = true;
+      return plan;
+    } else if (EqualsNoCase(section.name, "Setup Hooks")) {
+      Collect(section, &plan.hooks);
+    } else if (EqualsNoCase(section.name, "Add.Code")) {
+      Collect(section, &plan.add_code);
+    }
+  }
+  return plan;
+}
+
+std::string EntrySection(const InfEntry& entry) { return entry.value.empty() ? entry.name : entry.value; }
+
+std::string ExpandHookCommand(const std::string& run, const std::string& extract_folder,
+                              const std::string& object_folder) {
+  std::string command = run;
+  while (command.find("\"\"\"") != std::string::npos) command = ReplaceAll(command, "\"\"\"", "\"");
+  command = ReplaceAll(command, "%EXTRACT_DIR%", extract_folder);
+  return ReplaceAll(command, "%OBJECT_DIR%", object_folder);
+}
+
+AddCodeEntry ReadAddCodeEntry(const InfDocument& document, const InfEntry& listing) {
+  AddCodeEntry entry;
+  entry.file_name = listing.name;
+  const InfSection* section = document.Find(EntrySection(listing));
+  if (section == nullptr) return entry;
+  bool have_source = false;
+  for (const InfEntry& item : section->entries) {
+    std::string name = ToUpperText(item.name);
+    std::string value = Capped(item.value);
+    if (name == "FILEVERSION") {
+      entry.file_version = value;
+    } else if (!have_source && StartsWithNoCase(name, "FILE")) {
+      entry.source = value;
+      have_source = true;
+    } else if (name == "CLSID") {
+      entry.clsid = value;
+    } else if (name == "DESTDIR") {
+      entry.dest_dir = value;
+    } else if (name == "REGISTERSERVER") {
+      entry.register_server = EqualsNoCase(value, "yes");
+    } else if (name == "HOOK") {
+      entry.hook = value;
+    }
+  }
+  return entry;
+}
+
+int AddCodeSource(const AddCodeEntry& entry) {
+  if (EqualsNoCase(entry.source, "thiscab")) return kSourceThisCab;
+  if (StartsWithNoCase(entry.source, "http")) return kSourceHttp;
+  return kSourceUnknown;
+}
+
+int AddCodeDestination(const AddCodeEntry& entry) {
+  std::string dest = TrimSpaces(entry.dest_dir);
+  if (dest == "10") return kFolderWindows;
+  if (dest == "11") return kFolderSystem;
+  const char* const runtime[] = {"mfc42.dll", "msvcrt.dll", "olepro32.dll"};
+  for (const char* name : runtime) {
+    if (EqualsNoCase(entry.file_name, name)) return kFolderSystem;
+  }
+  return kFolderCache;
+}
+
+bool ShouldReplaceFile(const std::string& existing_version, const std::string& declared_version) {
+  if (existing_version.empty()) return true;
+  return existing_version.compare(declared_version) < 0;
+}
+
+bool IsPlainFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == '\\' || c == '/' || c == ':') return false;
+  }
+  return true;
+}
+
+}  // namespace corvale
