@@ -1,0 +1,29 @@
+#include "uninstall/win/bridge_uninstaller.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "core/win/scoped_handles.h"
+
+namespace corvale {
+
+std::wstring BridgeUninstallerPath(const std::wstring& install_directory) {
+  return install_directory + L"\\bridge\\Pontara\\corvale\\UnInstallPontara.exe";
+}
+
+int RunBridgeUninstaller(const std::wstring& path, unsigned long wait_ms) {
+  SHELLEXECUTEINFOW info;
+  ZeroMemory(&info, sizeof(info));
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.lpFile = path.c_str();
+  info.nShow = SW_HIDE;
+  ShellExecuteExW(&info);
+  // A start that failed, or went through a program already running, leaves
+  // no process to wait for.
+  ScopedHandleObject process(info.hProcess);
+  if (!process.Valid()) return 1;
+  return WaitForSingleObject(process.Get(), wait_ms) == WAIT_OBJECT_0 ? 0 : 2;
+}
+
+}  // namespace corvale
