@@ -13,6 +13,7 @@ namespace {
 struct TreeListing {
   std::vector<std::wstring> files;
   std::vector<std::wstring> directories;  // children before their parents
+  std::vector<std::wstring> links;        // folder links, removed as links
 };
 
 bool IsDotEntry(const wchar_t* name) {
@@ -29,9 +30,8 @@ void Collect(const std::wstring& directory, TreeListing* listing) {
       if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         listing->files.push_back(path);
       } else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        // A junction or directory link: its target is not ours. Removing the
-        // link itself leaves the target untouched.
-        listing->directories.push_back(path);
+        // A junction or directory link: its target is not ours.
+        listing->links.push_back(path);
       } else {
         Collect(path, listing);
       }
@@ -61,6 +61,10 @@ int RemoveDirectoryTree(const std::wstring& directory) {
   int left = 0;
   for (const std::wstring& file : listing.files) {
     if (!DeleteOneFile(file)) ++left;
+  }
+  for (const std::wstring& link : listing.links) {
+    // Removes the link alone; the target and its contents stay.
+    if (!RemoveDirectoryW(link.c_str())) ++left;
   }
   for (const std::wstring& folder : listing.directories) {
     if (!RemoveDirectoryW(folder.c_str())) ++left;
