@@ -50,5 +50,6 @@ foreach(_dir admin uninstall)
     add_subdirectory(${_dir})
   endif()
 endforeach()
+add_subdirectory(tools/installer)
 
 include(cmake/windows_tests.cmake)

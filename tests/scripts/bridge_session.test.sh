@@ -5,6 +5,7 @@ source "$(dirname "$0")/lib.sh"
 
 set_install_dir "$(win_path "$CORVALE_BIN")"
 
+start_box_closer
 actual=$(host_session <<'SESSION'
 # zero, one and two properties; a failing first one is checked in the native tests
 # (install calls start the install manager: install_launch.test.sh)
@@ -13,20 +14,28 @@ call {"tabid":"t1","exfunc":{"fname":"SetProperty","args":[{"name":"SITEID","val
 call {"tabid":"t1","exfunc":{"fname":"SetProperty","args":[{"name":"SITEGUID","value":"{x}"},{"name":"UITYPE","value":"0"}]}}
 call {"tabid":"t1","exfunc":{"fname":"NoSuchExport","args":[]}}
 call {"tabid":"t1","exfunc":{"args":[]}}
+call {"tabid":"t1","exfunc":{"fname":"SetProperty","args":[{"name":"SITEID","value":""}]}}
 call {"tabid":"t1","exfunc":{"fname":"GetSerial","args":[]}}
+call {"tabid":"t1","exfunc":{"fname":"SetProperty","args":[{"name":"SERVERVERSION","value":"1.0.0.403"}]}}
+call {"tabid":"t1","exfunc":{"fname":"CheckStatus","args":[]}}
 call {broken
 call {"tabid":"t1","exfunc":{"fname":"__tab_status__","args":["open"]}}
 SESSION
 )
+stop_box_closer
 expected='{"reply":{"status":"0", "reply":"-100"}}
 {"reply":{"status":"0", "reply":"0"}}
 {"reply":{"status":"0", "reply":"0"}}
 {"reply":{"status":"0", "reply":"-200"}}
 {"reply":{"status":"0", "reply":"-200"}}
-{"reply":{"status":"0", "reply":"-100"}}
+{"reply":{"status":"0", "reply":"0"}}
+{"reply":{"status":"0", "reply":"7"}}
+{"reply":{"status":"0", "reply":"0"}}
+{"reply":{"status":"0", "reply":"5"}}
 {"reply":{"status":"-100", "reply":"false"}}
 {"reply":{"status":"0", "reply":"-400"}}'
 expect_same "calls into the loaded library" "$expected" "$actual"
+expect_same "the library's message box" '[7] : GetSerial : Not Exist Property( "SITEID" )' "$(cat "$CORVALE_WORK/boxes.txt")"
 
 # Tab events: the plug-in holds one reference per tab on the browser object
 # and gives it back exactly once when the tab closes.

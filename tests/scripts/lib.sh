@@ -26,6 +26,20 @@ clear_install_dir() {
 # Runs a page session (standard input) through the stand-in host.
 host_session() { wine_run "$CORVALE_BIN/pontara-host.exe" "$@" 2>"$CORVALE_WORK/host.stderr"; }
 
+# Message boxes of a session: start_box_closer before, stop_box_closer after;
+# the texts of the boxes it pressed OK on are then in $CORVALE_WORK/boxes.txt.
+start_box_closer() {
+  rm -f "$CORVALE_WORK/boxes.txt" "$CORVALE_WORK/boxes.stop"
+  : >"$CORVALE_WORK/boxes.txt"
+  wine_run "$CORVALE_BIN/box_closer.exe" "${1:-Corvale}" "$(win_path "$CORVALE_WORK/boxes.txt")" \
+    "$(win_path "$CORVALE_WORK/boxes.stop")" &
+  box_closer_pid=$!
+}
+stop_box_closer() {
+  touch "$CORVALE_WORK/boxes.stop"
+  wait "$box_closer_pid" || true
+}
+
 # expect_same NAME EXPECTED ACTUAL
 expect_same() {
   if [ "$2" == "$3" ]; then

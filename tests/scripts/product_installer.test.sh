@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The product installer under Wine: a silent install puts the deliverables
+# and the product's keys in place, the stand-in host loads the installed
+# plug-in and library, and the uninstaller removes what the installer wrote.
+source "$(dirname "$0")/lib.sh"
+
+setup="$CORVALE_BIN/CorvaleSetup.exe"
+if [ ! -f "$setup" ]; then
+  echo "FAILED: $setup was not built"
+  exit 1
+fi
+
+reg32() { wine_run 'C:\windows\syswow64\reg.exe' "$@" 2>/dev/null | tr -d '\r'; }
+reg_value() {  # KEY VALUE-NAME (empty for the default value)
+  if [ -z "$2" ]; then reg32 query "$1" /ve; else reg32 query "$1" /v "$2"; fi |
+    sed -n 's/^ *[^ ].*REG_[A-Z_]* *//p' | head -1
+}
+
+install_key='HKLM\Software\Tovarel\Corvale\corvale\Install'
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hestra Corvale'
+target_win='C:\Program Files (x86)\Tovarel\Corvale'
+target_unix="$WINEPREFIX/drive_c/Program Files (x86)/Tovarel/Corvale"
+
+wine_run "$setup" /S
+for file in PontaraClient.dll Corvale.dll CorvaleAdm.exe UnInstallCorvale.exe; do
+  [ -f "$target_unix/$file" ] || { echo "FAILED: $file not installed"; failures=$((failures + 1)); }
+done
+expect_same "install directory key" "$target_win" "$(reg_value "$install_key" '')"
+expect_same "uninstall entry name" "Corvale" "$(reg_value "$uninstall_key" DisplayName)"
+expect_same "uninstall entry version" "1.0.0.402" "$(reg_value "$uninstall_key" DisplayVersion)"
+expect_same "uninstall entry publisher" "Tovarel" "$(reg_value "$uninstall_key" Publisher)"
+expect_same "uninstall command" "\"$target_win\\UnInstallCorvale.exe\"" "$(reg_value "$uninstall_key" UninstallString)"
+expect_same "quiet uninstall command" "\"$target_win\\UnInstallCorvale.exe\" /s" \
+  "$(reg_value "$uninstall_key" QuietUninstallString)"
+
+# The installed plug-in finds the installed library and its version.
+actual=$(host_session --plugin "$target_win\\PontaraClient.dll" <<'SESSION'
+call {"tabid":"t1","exfunc":{"fname":"SetProperty","args":[{"name":"SERVERVERSION","value":"1.0.0.402"}]}}
+call {"tabid":"t1","exfunc":{"fname":"CheckStatus","args":[]}}
+SESSION
+)
+expect_same "installed library answers" '{"reply":{"status":"0", "reply":"0"}}
+{"reply":{"status":"0", "reply":"0"}}' "$actual"
+
+# The quiet uninstall command removes the files and the keys.
+wine_run "$target_win\\UnInstallCorvale.exe" /s
+[ ! -e "$target_unix" ] || { echo "FAILED: install directory still there: $(ls "$target_unix")"; failures=$((failures + 1)); }
+expect_same "install key removed" "" "$(reg_value "$install_key" '')"
+expect_same "uninstall entry removed" "" "$(reg_value "$uninstall_key" DisplayName)"
+
+set_install_dir "$(win_path "$CORVALE_BIN")"
+finish
