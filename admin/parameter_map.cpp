@@ -83,10 +83,11 @@ int ParseParameterString(const std::string& text, ParameterMap* map) {
     const char* name = LongName(ToLowerText(key));
     if (name != NULL) map->values_[name] = value;
   }
+  const std::string& number = map->Get("regrandnum");
+  if (!number.empty()) map->request_number_ = AtoiText(number);
   for (const char* name : kRequired) {
     if (map->Get(name).empty()) return kParametersIncomplete;
   }
-  map->request_number_ = AtoiText(map->Get("regrandnum"));
   map->parse_status_ = kParametersComplete;
   return kParametersComplete;
 }

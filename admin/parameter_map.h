@@ -21,7 +21,9 @@ class ParameterMap {
   const std::map<std::string, std::string>& Values() const { return values_; }
   // The last parse's result (kParametersIncomplete before any parse).
   int ParseStatus() const { return parse_status_; }
-  // "regrandnum" as a number; -1 until a parse was complete.
+  // "regrandnum" as a number whenever one was given, also when other
+  // parameters are missing: the library waits under that number and must
+  // learn of the failure. -1 when none was given.
   int RequestNumber() const { return request_number_; }
 
  private:

@@ -22,23 +22,28 @@ TEST(ParseParameterString, RequiredParametersAndRequestNumber) {
   EXPECT_EQ(77, map.RequestNumber());
 
   // Each required key missing or empty in turn; an earlier complete parse
-  // leaves nothing behind.
-  const char* const incomplete[] = {
-      "",
-      "cu=c&bv=v&bb=b&gu=g&ocxv=1.0&rrn=77",
-      "su=s&cu=&bv=v&bb=b&gu=g&ocxv=1.0&rrn=77",
-      "su=s&cu=c&bb=b&gu=g&ocxv=1.0&rrn=77",
-      "su=s&cu=c&bv=v&gu=g&ocxv=1.0&rrn=77",
-      "su=s&cu=c&bv=v&bb=b&ocxv=1.0&rrn=77",
-      "su=s&cu=c&bv=v&bb=b&gu=g&rrn=77",
-      "su=s&cu=c&bv=v&bb=b&gu=g&ocxv=1.0",
-      "su=s&cu=c&bv=v&bb=b&gu=g&ocxv=1.0&regrandnum=77",  // long names are no keys
+  // leaves nothing behind. A number that was given is kept even so, so that
+  // the failure reaches the library waiting under it.
+  const struct {
+    const char* text;
+    int number;
+  } incomplete[] = {
+      {"", -1},
+      {"cu=c&bv=v&bb=b&gu=g&ocxv=1.0&rrn=77", 77},
+      {"su=s&cu=&bv=v&bb=b&gu=g&ocxv=1.0&rrn=77", 77},
+      {"su=s&cu=c&bb=b&gu=g&ocxv=1.0&rrn=78", 78},
+      {"su=s&cu=c&bv=v&gu=g&ocxv=1.0&rrn=77", 77},
+      {"su=s&cu=c&bv=v&bb=b&ocxv=1.0&rrn=77", 77},
+      {"su=s&cu=c&bv=v&bb=b&gu=g&rrn=77", 77},
+      {"su=s&cu=c&bv=v&bb=b&gu=g&ocxv=1.0", -1},
+      {"su=s&cu=c&bv=v&bb=b&gu=g&ocxv=1.0&rrn=", -1},
+      {"su=s&cu=c&bv=v&bb=b&gu=g&ocxv=1.0&regrandnum=77", -1},  // long names are no keys
   };
-  for (const char* text : incomplete) {
+  for (const auto& c : incomplete) {
     ParseParameterString(kRequired, &map);
-    EXPECT_EQ(kParametersIncomplete, ParseParameterString(text, &map)) << text;
+    EXPECT_EQ(kParametersIncomplete, ParseParameterString(c.text, &map)) << c.text;
     EXPECT_EQ(kParametersIncomplete, map.ParseStatus());
-    EXPECT_EQ(-1, map.RequestNumber()) << text;
+    EXPECT_EQ(c.number, map.RequestNumber()) << c.text;
     EXPECT_EQ("", map.Get("uitype"));
   }
   // A lone "%" is kept, so the number is present; atoi reads it as 0.
