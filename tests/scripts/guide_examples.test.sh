@@ -23,5 +23,28 @@ for guide in "$CORVALE_SOURCE"/docs/*.md; do
     checked=$((checked + 1))
   done
 done
+# The setup-info example seals and opens byte for byte with the operator's tool.
+guide="$CORVALE_SOURCE/docs/site-operator-guide.md"
+awk '/^```xml$/ {inside = 1; next} /^```$/ {inside = 0} inside' "$guide" >"$CORVALE_WORK/example.xml"
+guid='{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}'
+wine_run "$CORVALE_BIN/corvale-seal.exe" --guid "$guid" "$(win_path "$CORVALE_WORK/example.xml")" \
+  --output "$(win_path "$CORVALE_WORK/example.enc")"
+opened=$(wine_run "$CORVALE_BIN/corvale-seal.exe" --open --guid "$guid" "$(win_path "$CORVALE_WORK/example.enc")")
+expect_same "example setup info seals and opens" "$(cat "$CORVALE_WORK/example.xml")" "$opened"
+expect_same "example has two modules" "2" "$(grep -c '<Module ' "$CORVALE_WORK/example.xml")"
+
+# The nginx example is a configuration nginx accepts.
+conf_dir="$CORVALE_WORK/nginx"
+mkdir -p "$conf_dir/www" "$conf_dir/logs"
+awk '/^```nginx$/ {inside = 1; next} /^```$/ {inside = 0} inside' "$guide" |
+  sed "s|/srv/corvale|$conf_dir|g" >"$conf_dir/nginx.conf"
+if nginx -t -q -p "$conf_dir" -c "$conf_dir/nginx.conf" -e "$conf_dir/logs/error.log" \
+  -g "pid $conf_dir/nginx.pid;" >"$conf_dir/check.txt" 2>&1; then
+  echo "ok: nginx example accepted"
+else
+  echo "FAILED: nginx example: $(cat "$conf_dir/check.txt")"
+  failures=$((failures + 1))
+fi
+
 expect_same "sessions found in the guides" "yes" "$([ $checked -gt 0 ] && echo yes || echo no)"
 finish

@@ -3,6 +3,10 @@
 // and checks an envelope the way the product opens it.
 #include <cstdio>
 #include <cstring>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -206,6 +210,12 @@ int Open(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // Envelopes and scripts pass through standard input and output byte for
+  // byte; the Windows runtime would otherwise turn "\n" into "\r\n".
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   Options options;
   std::string problem = ParseOptions(argc, argv, &options);
   if (options.help) {
