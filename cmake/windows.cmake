@@ -51,5 +51,6 @@ foreach(_dir admin uninstall)
   endif()
 endforeach()
 add_subdirectory(tools/installer)
+add_subdirectory(tools/sample-site)
 
 include(cmake/windows_tests.cmake)
