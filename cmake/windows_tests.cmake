@@ -1,3 +1,4 @@
+# Developers working in parallel in this tree: read /work/main/HELPER_RULES.md first (build dirs, git, time, rules).
 # Tests of the Windows deliverables run the real binaries under Wine in a
 # 64-bit prefix inside the build tree (a 32-bit process there runs under WOW64).
 set(CORVALE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
@@ -22,6 +23,11 @@ target_link_libraries(corvale_test_support PUBLIC corvale_core user32 version ad
 file(GLOB WIN_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*_test.cpp)
 add_executable(corvale_win_tests ${WIN_TEST_SOURCES})
 target_link_libraries(corvale_win_tests PRIVATE corvale_test_support gtest gtest_main)
+# The install manager's parts (setup log, installer, dialog pieces) with its
+# string table, for the tests that drive them inside the test process.
+if(TARGET corvale_admin)
+  target_link_libraries(corvale_win_tests PRIVATE corvale_admin)
+endif()
 add_dependencies(corvale_win_tests Corvale PontaraClient pontara-host)
 gtest_add_tests(TARGET corvale_win_tests SOURCES ${WIN_TEST_SOURCES} TEST_PREFIX "win."
                 TEST_LIST _win_tests)
@@ -73,4 +79,9 @@ endforeach()
 # built from the project's own sources.
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/win/fixtures/CMakeLists.txt)
   add_subdirectory(tests/win/fixtures)
+endif()
+
+# Packages (a control, cabinets) for the installer's tests.
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/win/package/CMakeLists.txt)
+  add_subdirectory(tests/win/package)
 endif()

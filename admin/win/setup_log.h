@@ -28,12 +28,14 @@ class CLogManager {
 
   // Parameter fields from the install manager's parameters, then browser type
   // and version from the user agent and bitness (both written to the debug
-  // output). Called when the module lists are loaded.
-  void Initialize(const ParameterMap& parameters);
+  // output), then FillMachineFacts. Called when the module lists are loaded.
+  // 0 ok, 1 out of memory (fields may then be partly filled).
+  int Initialize(const ParameterMap& parameters);
   // Machine identifier ("LOCAL_VOLUME_INFO") and OS name and detail
   // ("LOCAL_MSOS_NAME", "LOCAL_MSOS_DETAILNAME"), worked out on first use and
   // kept in the environment properties. Missing values keep the initial ones.
-  void FillMachineFacts();
+  // 0 ok, 1 out of memory.
+  int FillMachineFacts();
 
   std::wstring site_guid;         // "siteguid"
   std::wstring product_url;       // "skellanurl"
