@@ -1,4 +1,3 @@
-# Developers working in parallel in this tree: read /work/main/HELPER_RULES.md first (build dirs, git, time, rules).
 # Tests of the Windows deliverables run the real binaries under Wine in a
 # 64-bit prefix inside the build tree (a 32-bit process there runs under WOW64).
 set(CORVALE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
