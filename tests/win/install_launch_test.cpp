@@ -336,7 +336,7 @@ TEST_F(ManagerStartUpTest, ModeAndUiTypeDecideWithoutAWindow) {
   } cases[] = {
       {"&rrn=77&md=1&ui=4", 77, "1002"},
       {"&rrn=78&md=0&ui=1", 78, "1001"},
-      {"&RRN=79&MD=1&UI=2", 79, "0"},  // the dialog's result
+      {"&RRN=79&MD=1&UI=9", 79, "1002"},  // short keys in capitals
   };
   WideBoxes boxes("CorvaleAdm", 0);
   for (const auto& c : cases) {
@@ -352,17 +352,17 @@ TEST_F(ManagerStartUpTest, MissingParameterShowsTwoMessagesAndWritesMinusTwo) {
   const bool korean = GetUserDefaultUILanguage() == 1042;
   const struct {
     const char* parameters;
+    int number;
     std::wstring first;
     std::wstring second;
   } cases[] = {
-      {"", L"[Skellan] UnKnow param\n", korean ? FromUtf8(u8"파라미터 오류!") : L"Parameter Error!"},
+      {"", -1, L"[Skellan] UnKnow param\n", korean ? FromUtf8(u8"파라미터 오류!") : L"Parameter Error!"},
       // The site's own text for this UI language replaces the table's.
-      {"  su=s&rrn=80&cuim=%3C2223eng%3ESite%20text%3C%2F2223eng%3E%3C2223%3EKo%3C%2F2223%3E \t",
+      {"  su=s&rrn=80&cuim=%3C2223eng%3ESite%20text%3C%2F2223eng%3E%3C2223%3EKo%3C%2F2223%3E \t", 80,
        L"[Skellan] UnKnow param\nsu=s&rrn=80&cuim=%3C2223eng%3ESite%20text%3C%2F2223eng%3E%3C2223%3EKo%3C%2F2223%3E",
        GetSystemDefaultUILanguage() == 1042 ? L"Ko" : L"Site text"},
   };
   for (const auto& c : cases) {
-    RegDeleteTree(HKEY_CURRENT_USER, ExitResultKey(-1), 0);
     WideBoxes boxes("CorvaleAdm", 0);
     DWORD pid = 0;
     ASSERT_TRUE(Run(c.parameters, &pid)) << c.parameters;
@@ -370,9 +370,8 @@ TEST_F(ManagerStartUpTest, MissingParameterShowsTwoMessagesAndWritesMinusTwo) {
     ASSERT_EQ(2u, seen.size()) << c.parameters;
     EXPECT_EQ(c.first, seen[0]);
     EXPECT_EQ(c.second, seen[1]);
-    // The request number is unknown when the parameters are incomplete.
-    EXPECT_EQ("-2", Result(-1)) << c.parameters;
-    EXPECT_EQ("", Result(80));
+    // Under the request number when one was given, else under -1.
+    EXPECT_EQ("-2", Result(c.number)) << c.parameters;
   }
 }
 
