@@ -21,6 +21,7 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hestra C
 target_win='C:\Program Files (x86)\Tovarel\Corvale'
 target_unix="$WINEPREFIX/drive_c/Program Files (x86)/Tovarel/Corvale"
 
+rm -rf "$target_unix"
 wine_run "$setup" /S
 for file in PontaraClient.dll Corvale.dll CorvaleAdm.exe UnInstallCorvale.exe; do
   [ -f "$target_unix/$file" ] || { echo "FAILED: $file not installed"; failures=$((failures + 1)); }
@@ -42,9 +43,17 @@ SESSION
 expect_same "installed library answers" '{"reply":{"status":"0", "reply":"0"}}
 {"reply":{"status":"0", "reply":"0"}}' "$actual"
 
-# The quiet uninstall command removes the files and the keys.
+# The quiet uninstall command runs the bridge framework's uninstaller for
+# our component (a stand-in here), then removes the files and the keys.
+mkdir -p "$target_unix/bridge/Pontara/corvale"
+cp "$CORVALE_BIN/fake_bridge_uninstaller.exe" "$target_unix/bridge/Pontara/corvale/UnInstallPontara.exe"
+export CORVALE_FAKE_BRIDGE_RECORD
+CORVALE_FAKE_BRIDGE_RECORD=$(win_path "$CORVALE_WORK/bridge.txt")
+rm -f "$CORVALE_WORK/bridge.txt"
 wine_run "$target_win\\UnInstallCorvale.exe" /s
-[ ! -e "$target_unix" ] || { echo "FAILED: install directory still there: $(ls "$target_unix")"; failures=$((failures + 1)); }
+grep -q '^started' "$CORVALE_WORK/bridge.txt" || { echo "FAILED: the bridge uninstaller did not run"; failures=$((failures + 1)); }
+# The running uninstaller cannot delete its own file; everything else goes.
+expect_same "left in the install directory" "UnInstallCorvale.exe" "$(cd "$target_unix" 2>/dev/null && find . -mindepth 1 | sed 's|^\./||')"
 expect_same "install key removed" "" "$(reg_value "$install_key" '')"
 expect_same "uninstall entry removed" "" "$(reg_value "$uninstall_key" DisplayName)"
 
