@@ -58,6 +58,10 @@ foreach(_tool ${WIN_TEST_TOOLS})
   target_link_libraries(${_name} PRIVATE corvale_test_support)
   add_dependencies(corvale_win_tests ${_name})
 endforeach()
+# The setup-log sender runs the install manager's own code.
+if(TARGET corvale_admin AND TARGET send_setup_log)
+  target_link_libraries(send_setup_log PRIVATE corvale_admin)
+endif()
 
 # Script tests: page sessions through the stand-in host, import checks.
 file(GLOB SCRIPT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scripts/*.test.sh)

@@ -16,13 +16,20 @@
 #include "core/url_encode.h"
 #include "core/win/os_display_info.h"
 #include "core/win/wide_text.h"
+#include "tests/win/support/debug_output.h"
 #include "tests/win/support/message_box_watcher.h"
+#include "tests/win/support/test_paths.h"
 #include "tests/win/support/test_server.h"
 
 namespace corvale {
 namespace {
 
 const char kNoticeCaption[] = "Setup log notice";
+
+// A Chrome user agent as the parameter string carries it.
+const char kChromeAgentParameter[] =
+    "Mozilla%2F5.0%20(Windows%20NT%2010.0%3B%20Win64%3B%20x64)%20AppleWebKit%2F537.36%20"
+    "(KHTML,%20like%20Gecko)%20Chrome%2F120.0.6099.71%20Safari%2F537.36";
 
 // Stands in for the install dialog: a window on a thread of its own that
 // records every notice and shows it in a message box, as the dialog does, so
@@ -273,9 +280,7 @@ TEST_F(HttpSetupLog, RunFactsComeFromParametersAndMachine) {
   EXPECT_EQ(1, SendSetupLog(kSetupInstalled, &log, L"", L"", L""));
 
   ParameterMap parameters;
-  const std::string agent =
-      "Mozilla%2F5.0%20(Windows%20NT%2010.0%3B%20Win64%3B%20x64)%20AppleWebKit%2F537.36%20"
-      "(KHTML,%20like%20Gecko)%20Chrome%2F120.0.6099.71%20Safari%2F537.36";
+  const std::string agent = kChromeAgentParameter;
   ASSERT_EQ(kParametersComplete,
             ParseParameterString("su=s01&cu=http%3A%2F%2F127.0.0.1%2Fmodules&au=" + Encoded(server_.Url("/")) +
                                      "&clp=" + Encoded(path) + "&bv=" + agent +
@@ -359,6 +364,46 @@ TEST_F(HttpSetupLog, UnansweredReportsAreShownWithTheirUrl) {
     EXPECT_EQ(0, SendSetupLog(kSetupInstalled, nullptr, L"abc", L"1", L""));
   }
   EXPECT_EQ(3u, boxes.Seen().size());
+}
+
+TEST_F(HttpSetupLog, DebugLinesTellWhatWasSent) {
+  const std::string path = "/setuplog/debug-lines.jsp";
+  ServeLogPath(path);
+  const int port = UnusedPort();
+  ASSERT_NE(0, port);
+  const std::string tool = "\"" + testing::BinaryDirectory() + "\\send_setup_log.exe\" ";
+  const std::string facts = std::string("su=s01&cu=x&bv=") + kChromeAgentParameter +
+                            "&bb=Win32&gu=g&sn=A1&ocxv=1.0&rrn=5&clp=" + Encoded(path);
+  const std::string browser_lines[] = {
+      "[Skellan] Initialize::GetBrowserInfoString m_strBrowserType : chrome",
+      "[Skellan] Initialize::GetBrowserInfoString m_strBrowserVersion : 120.0.6099.71",
+  };
+
+  std::string printed;
+  std::vector<std::string> lines = testing::DebugStringsOf(
+      tool + "\"" + facts + "&au=" + Encoded(server_.Url("")) + "\" 17 abc 1.0 \"  * detail\"", "[Skellan]",
+      &printed);
+  EXPECT_EQ("1\r\n", printed);
+  std::vector<std::string> requests = RequestsFor(path);
+  ASSERT_EQ(1u, requests.size());
+  const std::string url = server_.Url(requests[0].substr(0, requests[0].size() - 4));  // without " 200"
+  EXPECT_EQ((std::vector<std::string>{browser_lines[0], browser_lines[1],
+                                      "[Skellan] CLogManager::SendSetupLog strErrMsg - cannot verify install package.\n"
+                                      "  * detail",
+                                      "\n[Skellan] LogServer URL : " + url + "\n",
+                                      "\n[Skellan] LogServer Response : OK\n\n"}),
+            lines);
+
+  // Nobody answers: the URL is still told, no response follows.
+  const std::string unreachable = "http://127.0.0.1:" + std::to_string(port);
+  lines = testing::DebugStringsOf(tool + "\"" + facts + "&au=" + Encoded(unreachable) + "\" 0 abc 1.0 \"\"",
+                                  "[Skellan]", &printed);
+  EXPECT_EQ("0\r\n", printed);
+  ASSERT_EQ(4u, lines.size());
+  EXPECT_EQ("[Skellan] CLogManager::SendSetupLog strErrMsg - ", lines[2]);
+  const std::string url_line = "\n[Skellan] LogServer URL : " + unreachable + path + "?userSerial=";
+  EXPECT_EQ(0u, lines[3].find(url_line)) << lines[3];
+  EXPECT_NE(std::string::npos, lines[3].find("&resultCode=0000&Serial=A1\n")) << lines[3];
 }
 
 }  // namespace

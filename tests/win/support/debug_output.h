@@ -1,0 +1,22 @@
+// Runs a program with the test process as its debugger, so the lines it
+// writes to the system debug output can be checked.
+#ifndef CORVALE_TESTS_WIN_SUPPORT_DEBUG_OUTPUT_H
+#define CORVALE_TESTS_WIN_SUPPORT_DEBUG_OUTPUT_H
+
+#include <string>
+#include <vector>
+
+namespace corvale {
+namespace testing {
+
+// Runs `command_line` to its end (at most a minute without debug events)
+// and returns, in order, every debug string containing `marker` (narrow and
+// wide ones alike, wide ones converted with the ANSI code page, without the
+// terminating NUL). *printed gets its standard output and error.
+std::vector<std::string> DebugStringsOf(const std::string& command_line, const std::string& marker,
+                                        std::string* printed);
+
+}  // namespace testing
+}  // namespace corvale
+
+#endif
