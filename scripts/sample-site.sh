@@ -111,11 +111,51 @@ summarize() {
     sed 's/"name":"\(.*\)"/\1/; s/"status":"\(.*\)"/\1/' | paste -d'|' - - | sed 's/|/: /; s/^/   /'
 }
 
-host() { run "$install_dir\\pontara-host-missing.exe" "$@"; }
+host_session() { run "$bin/pontara-host.exe" --plugin "$install_dir\\PontaraClient.dll"; }
+list_call='call {"tabid":"tab1","exfunc":{"fname":"GetAppsStatusList","args":[]}}'
 
 step "Page session: the status list"
-list_call='call {"tabid":"tab1","exfunc":{"fname":"GetAppsStatusList","args":[]}}'
-replies=$(printf '%s\n%s\n' "$properties" "$list_call" | run "$bin/pontara-host.exe" --plugin "$install_dir\\PontaraClient.dll")
-printf '%s\n' "$replies" | tail -1 | summarize
+printf '%s\n%s\n' "$properties" "$list_call" | host_session | tail -1 | summarize
+
+step "Page session: installing (the install manager opens; Install is pressed)"
+ready=$work/manager.ready
+go=$work/manager.go
+boxes=$work/manager-boxes.txt
+run "$bin/sample/press_install.exe" "$(winpath "$ready")" "$(winpath "$go")" "$(winpath "$boxes")" &
+driver=$!
+(
+  for _ in $(seq 600); do [ -e "$ready" ] && break; sleep 0.1; done
+  if [ -e "$ready" ]; then
+    import -window root "$shot" 2>/dev/null || xwd -root -silent | convert xwd:- "$shot"
+  fi
+  touch "$go"
+) &
+shooter=$!
+install_reply=$(printf '%s\n%s\n' "$properties" \
+  'call {"tabid":"tab1","exfunc":{"fname":"ProcInstallApps","args":[]}}' | host_session | tail -1)
+wait "$shooter" || true
+wait "$driver" || true
+note "ProcInstallApps answered: $install_reply"
+[ -s "$boxes" ] && sed 's/^/   install manager said: /' "$boxes"
+[ -f "$shot" ] && note "screenshot of the install manager: $shot"
+
+step "Page session: the status list again"
+printf '%s\n%s\n' "$properties" "$list_call" | host_session | tail -1 | summarize
+
+step "Setup logs received by the log server"
+grep ' /ok/setuplog' "$site/access.log" | awk '{print $3}' |
+  sed 's/.*moduleName=\([^&]*\).*resultCode=\([0-9]*\).*/   module \1: result \2/' || note "none"
+
+step "Uninstalling Corvale (UnInstallCorvale.exe /s)"
+# The bridge framework's own uninstaller for our component is outside the
+# product; a stand-in plays it here.
+bridge_dir="$prefix/drive_c/Program Files (x86)/Tovarel/Corvale/bridge/Pontara/corvale"
+mkdir -p "$bridge_dir"
+cp "$bin/fake_bridge_uninstaller.exe" "$bridge_dir/UnInstallPontara.exe"
+CORVALE_FAKE_BRIDGE_RECORD=$(winpath "$work/bridge-uninstall.txt") run "$install_dir\\UnInstallCorvale.exe" /s
+left=$(ls "$prefix/drive_c/Program Files (x86)/Tovarel/Corvale" 2>/dev/null | tr '\n' ' ')
+note "left in the install folder: ${left:-nothing}"
+reply=$(printf '%s\n' 'call {"tabid":"tab1","exfunc":{"fname":"CheckStatus","args":[]}}' | host_session 2>/dev/null || true)
+note "the bridge now answers: ${reply:-nothing (plug-in gone)}"
 
 step "Done"
