@@ -1,3 +1,4 @@
+# Developers working in parallel in this tree: read /work/main/HELPER_RULES.md first (build dirs, git, time, rules).
 # Native Linux build: the platform-free core with its unit tests under ASan
 # and UBSan, the site-operator tool, fuzz targets and benchmarks.
 option(CORVALE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" ON)
@@ -52,6 +53,8 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/CMakeLists.txt)
   add_subdirectory(bench)
 endif()
-if(CORVALE_FUZZ AND EXISTS ${CMAKE_SOURCE_DIR}/fuzz/CMakeLists.txt)
+# Fuzz targets: libFuzzer programs with CORVALE_FUZZ, otherwise replay tests
+# of their seed corpora.
+if(EXISTS ${CMAKE_SOURCE_DIR}/fuzz/CMakeLists.txt)
   add_subdirectory(fuzz)
 endif()

@@ -1,0 +1,42 @@
+// Server URLs come from page properties and the setup info: whatever the
+// text, splitting gives a usable URL or nothing at all, and joining never
+// lets an absolute path through when the caller forbids it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/http_url.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string input(reinterpret_cast<const char*>(data), size);
+  // Line one: a base URL; the rest: a path to join.
+  std::string::size_type line = input.find('\n');
+  std::string base = input.substr(0, line);
+  std::string path = line == std::string::npos ? std::string() : input.substr(line + 1);
+
+  corvale::HttpUrl url;
+  url.host = "before";
+  url.path = "before";
+  url.port = 7;
+  int scheme = corvale::ParseHttpUrl(base, &url);
+  if (scheme == corvale::kSchemeUnknown) {
+    if (url.scheme != corvale::kSchemeUnknown || url.port != 0 || !url.host.empty() || !url.path.empty()) {
+      std::abort();
+    }
+  } else {
+    if (scheme != corvale::kSchemeHttp && scheme != corvale::kSchemeHttps) std::abort();
+    if (url.scheme != scheme) std::abort();
+  }
+
+  std::string forbidden = corvale::JoinServerUrl(base, path, false);
+  std::string allowed = corvale::JoinServerUrl(base, path, true);
+  bool absolute = path.size() >= 4 && (path[0] | 0x20) == 'h' && (path[1] | 0x20) == 't' &&
+                  (path[2] | 0x20) == 't' && (path[3] | 0x20) == 'p';
+  if (absolute && !forbidden.empty()) std::abort();
+  if (!absolute && forbidden != allowed) std::abort();
+
+  corvale::HttpUrl joined;
+  corvale::ParseHttpUrl(allowed, &joined);
+  return 0;
+}
