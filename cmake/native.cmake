@@ -1,4 +1,3 @@
-# Developers working in parallel in this tree: read /work/main/HELPER_RULES.md first (build dirs, git, time, rules).
 # Native Linux build: the platform-free core with its unit tests under ASan
 # and UBSan, the site-operator tool, fuzz targets and benchmarks.
 option(CORVALE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" ON)
