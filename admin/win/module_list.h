@@ -15,6 +15,7 @@
 #define CORVALE_ADMIN_WIN_MODULE_LIST_H
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 

@@ -1,0 +1,22 @@
+// Resource and control IDs of the install manager's main dialog (shared by
+// its resource script and its code).
+#ifndef CORVALE_ADMIN_WIN_INSTALL_DIALOG_IDS_H
+#define CORVALE_ADMIN_WIN_INSTALL_DIALOG_IDS_H
+
+#define IDD_INSTALL_DIALOG 200
+
+#define IDC_CLOSE_BUTTON 1001
+#define IDC_MODULE_TABS 1003
+#define IDC_INSTALL_LIST 1005
+#define IDC_UNINSTALL_LIST 1006
+#define IDC_EACH_PROGRESS 1007
+#define IDC_TOTAL_PROGRESS 1008
+#define IDC_INSTALL_BUTTON 1009
+#define IDC_UNINSTALL_BUTTON 1011
+#define IDC_STATUS_LINE 1012
+#define IDC_EACH_LABEL 1013
+#define IDC_TOTAL_LABEL 1014
+#define IDC_NO_ITEMS_TEXT 2293
+#define IDC_SELECT_ALL 2296
+
+#endif

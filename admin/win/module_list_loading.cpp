@@ -1,0 +1,114 @@
+#include "admin/win/module_list_loading.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "admin/install_reports.h"
+#include "admin/module_selection.h"
+#include "admin/parameter_map.h"
+#include "admin/setup_result.h"
+#include "admin/win/install_seams.h"
+#include "admin/win/module_list.h"
+#include "core/applicability.h"
+#include "core/envelope.h"
+#include "core/setup_info.h"
+#include "core/setup_info_url.h"
+#include "core/win/environment_facts.h"
+#include "core/win/http_download.h"
+#include "core/win/module_status.h"
+#include "core/win/wide_text.h"
+
+namespace corvale {
+
+namespace {
+
+const int kTextMust = 2231;
+const int kTextInstalled = 2247;
+const int kTextNotInstalled = 2248;
+
+int ReportFailure(int result_code, CLogManager* log, const std::string& report) {
+  OutputDebugStringA(("[Skellan] " + report + "\n").c_str());
+  SendLog(result_code, log, std::wstring(), std::wstring(), ToWide(report));
+  return -1;
+}
+
+void AddInstallRow(ModuleInfo* module, int ui_type, bool simple_list, CModuleList* install_list,
+                   CModuleList* uninstall_list) {
+  module->installed = false;
+  module->selected = 1;
+  if (ui_type != 3) {
+    module->statusMessage = module->must ? kTextMust : kTextNotInstalled;
+    install_list->AddRow(module);
+  } else if (simple_list) {
+    // Shown for information only: the uninstall worker passes over rows
+    // that are not installed.
+    module->cab.clear();
+    module->must = false;
+    module->statusMessage = kTextNotInstalled;
+    uninstall_list->AddRow(module);
+  } else {
+    DestroyModuleInfo(module);
+  }
+}
+
+void AddUninstallRow(ModuleInfo* module, int ui_type, bool simple_list, CModuleList* install_list,
+                     CModuleList* uninstall_list) {
+  module->installed = true;
+  module->must = false;
+  module->statusMessage = kTextInstalled;
+  module->selected = 1;
+  if (ui_type != 2) {
+    uninstall_list->AddRow(module);
+  } else if (simple_list) {
+    module->cab.clear();
+    install_list->AddRow(module);
+  } else {
+    DestroyModuleInfo(module);
+  }
+}
+
+}  // namespace
+
+int LoadModuleLists(const ParameterMap& parameters, int ui_type, CLogManager* log, CModuleList* install_list,
+                    CModuleList* uninstall_list) {
+  InitializeLogManager(log, parameters);
+  const std::string& site_guid = parameters.Get("siteguid");
+  std::string url = SetupInfoUrl(parameters.Get("skellanurl"), parameters.Get("siteurl"),
+                                 parameters.Get("skellanpluginpath"));
+
+  std::string downloaded;
+  int code = DownloadToString(url, NULL, 0, 0, &downloaded);
+  if (code != 0) return ReportFailure(kSetupInfoUnreachable, log, EnvelopeDownloadReport(url, code));
+
+  std::string script;
+  code = OpenEnvelope(downloaded, site_guid, &script);
+  if (code != 0) return ReportFailure(code, log, EnvelopeFormatReport(url, site_guid, downloaded, code));
+
+  ModuleChain rest = ParseSetupInfo(script);
+  if (!rest) return ReportFailure(kSetupInfoFormat, log, SetupInfoParseReport(url, script));
+
+  const std::string& selection = parameters.Get("installappsel");
+  std::string filter = PrepareModuleFilter(parameters.Get("individmoduleinfo"));
+  bool simple_list = parameters.Get("simpleuiinit") == "1";
+  EnvironmentInfo env = GatherEnvironment(parameters.Get("browserver"), parameters.Get("browserbit"));
+
+  // Every record is owned by `rest`, `current` or a list at each moment.
+  while (rest) {
+    ModuleChain current(rest.release());
+    rest.reset(current->next);
+    current->next = NULL;
+    if (!IsModuleApplicable(env, *current)) continue;
+    current->status = EvaluateModuleStatus(*current);
+    if (NeedsInstallation(current->status)) {
+      if (KeepForInstall(*current, selection, filter)) {
+        AddInstallRow(current.release(), ui_type, simple_list, install_list, uninstall_list);
+      }
+    } else if (KeepForUninstall(*current, filter)) {
+      AddUninstallRow(current.release(), ui_type, simple_list, install_list, uninstall_list);
+    }
+  }
+  return 0;
+}
+
+}  // namespace corvale

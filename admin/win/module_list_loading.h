@@ -1,0 +1,21 @@
+// Filling the dialog's two lists from the site's setup info: download,
+// envelope, parse, then every module that applies to this machine is
+// evaluated and sorted into the install or the uninstall list.
+#ifndef CORVALE_ADMIN_WIN_MODULE_LIST_LOADING_H
+#define CORVALE_ADMIN_WIN_MODULE_LIST_LOADING_H
+
+namespace corvale {
+
+class CLogManager;
+class CModuleList;
+class ParameterMap;
+
+// 0 when the setup info was read (the lists may still be empty); -1 when
+// it could not be downloaded, opened or parsed: the report then went to
+// the setup log and the lists stay empty.
+int LoadModuleLists(const ParameterMap& parameters, int ui_type, CLogManager* log, CModuleList* install_list,
+                    CModuleList* uninstall_list);
+
+}  // namespace corvale
+
+#endif

@@ -1,0 +1,637 @@
+// The install manager's dialog from end to end: the real CorvaleAdm.exe
+// started with a parameter string as the library builds it, against a site
+// sealed with the operator's tool and served by nginx, with the machine's
+// registry deciding which modules are present. The test finds the dialog,
+// reads its lists across the process boundary, presses its buttons, and
+// reads the result the manager leaves for the library.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/envelope.h"
+#include "core/hex_digest.h"
+#include "core/sha256.h"
+#include "core/url_encode.h"
+#include "core/win/registry.h"
+#include "core/win/wide_text.h"
+#include "tests/win/support/child_process.h"
+#include "tests/win/support/fixture_files.h"
+#include "tests/win/support/message_box_watcher.h"
+#include "tests/win/support/test_paths.h"
+#include "tests/win/support/test_server.h"
+
+namespace corvale {
+namespace {
+
+using testing::MessageBoxWatcher;
+using testing::SeenBox;
+
+const char kSiteGuid[] = "{5d1c7e2a-93b4-4f60-8a17-c2e4b6d8f0a1}";
+const char kCaption[] = "CorvaleAdm";
+const wchar_t kDialogTitle[] = L"Corvale - Module Install Solution";
+const char kPresentClsid[] = "{D1A0B2C3-0000-4000-8000-0000000000A1}";
+const char kMissingClsid[] = "{D1A0B2C3-0000-4000-8000-0000000000A2}";
+const char kOtherMissingClsid[] = "{D1A0B2C3-0000-4000-8000-0000000000A3}";
+const char kUserAgent[] =
+    "Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.6099.71 Safari/537.36";
+const char kResultKeyPrefix[] = "Software\\Tovarel\\Corvale\\corvale\\Corvale";
+const DWORD kPatience = 60000;
+
+const int kInstallList = 1005;
+const int kUninstallList = 1006;
+const int kTabs = 1003;
+const int kInstallButton = 1009;
+const int kUninstallButton = 1011;
+const int kCloseButton = 1001;
+const int kNoItemsText = 2293;
+
+bool WriteFile(const std::string& path, const std::string& data) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == NULL) return false;
+  std::fwrite(data.data(), 1, data.size(), file);
+  return std::fclose(file) == 0;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string data;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == NULL) return data;
+  char chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) data.append(chunk, n);
+  std::fclose(file);
+  return data;
+}
+
+// The operator's tool seals the setup info for `guid`.
+std::string Seal(const std::string& xml, const std::string& guid) {
+  std::string dir = testing::BinaryDirectory();
+  std::string input = dir + "\\dialog_setupinfo.xml";
+  std::string output = dir + "\\dialog_setupinfo.xml.enc";
+  if (!WriteFile(input, xml)) return std::string();
+  int exit_code = -1;
+  testing::RunWithInput("\"" + dir + "\\corvale-seal.exe\" --guid " + guid + " --output \"" + output + "\" \"" +
+                            input + "\"",
+                        "", 30000, &exit_code);
+  if (exit_code != 0) return std::string();
+  return ReadFile(output);
+}
+
+std::string Sha256Hex(const std::string& data) {
+  SecretBytes digest;
+  if (Sha256Digest(data.data(), data.size(), &digest) != 0) return std::string();
+  return HexDigest(digest.data(), digest.size());
+}
+
+struct SiteModule {
+  std::string name;
+  std::string clsid;
+  std::string must;
+  std::string package;  // file name below pkg/
+};
+
+std::string SetupInfoOf(const std::vector<SiteModule>& modules, const std::string& server) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\n<SetupInfo>\n";
+  int id = 0;
+  for (const SiteModule& module : modules) {
+    std::string package = "package of " + module.name;
+    xml += "  <Module id=\"m" + std::to_string(++id) + "\" name=\"" + module.name +
+           "\" version=\"1.2.3.4\" cab=\"" + server + "pkg/" + module.package + "\" cab2=\"\" option=\"\" must=\"" +
+           module.must + "\" clsid=\"" + module.clsid + "\" hash=\"" + Sha256Hex(package) +
+           "\" helpurl=\"\">\n"
+           "    <Condition type=\"os\" version=\"windows[xp-]\" bit=\"32;64\"/>\n"
+           "    <Condition type=\"browser\" version=\"chrome[60-]\" bit=\"32\" language=\"ko\"/>\n"
+           "  </Module>\n";
+  }
+  return xml + "</SetupInfo>\n";
+}
+
+std::string Encoded(const std::string& value) {
+  std::string text;
+  UrlEncode(value.data(), value.size(), &text);
+  return text;
+}
+
+// A 32-bit list view of another process answers item queries only with
+// pointers into its own address space, so the item block travels there.
+class RemoteBlock {
+ public:
+  RemoteBlock(HANDLE process, size_t size) : process_(process) {
+    address_ = VirtualAllocEx(process, NULL, size, MEM_COMMIT, PAGE_READWRITE);
+  }
+  ~RemoteBlock() {
+    if (address_ != NULL) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+  }
+  void* address() const { return address_; }
+  bool Write(const void* data, size_t size, size_t offset = 0) {
+    SIZE_T done = 0;
+    return WriteProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, &done) && done == size;
+  }
+  bool Read(void* data, size_t size, size_t offset = 0) {
+    SIZE_T done = 0;
+    return ReadProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, &done) && done == size;
+  }
+
+ private:
+  HANDLE process_;
+  void* address_;
+};
+
+// CorvaleAdm.exe run under this test as its debugger, so that its debug
+// output ("[Skellan] ...") can be read; a thread of its own waits for the
+// debug events, as only the thread that started the process may.
+class ManagerRun {
+ public:
+  explicit ManagerRun(const std::string& parameters) : parameters_(parameters) {
+    InitializeCriticalSection(&lock_);
+    started_ = CreateEventW(NULL, TRUE, FALSE, NULL);
+    thread_ = CreateThread(NULL, 0, ThreadMain, this, 0, NULL);
+    WaitForSingleObject(started_, kPatience);
+  }
+  ~ManagerRun() {
+    if (process_ != NULL && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 1);
+    WaitForSingleObject(thread_, kPatience);
+    CloseHandle(thread_);
+    CloseHandle(started_);
+    if (process_ != NULL) CloseHandle(process_);
+    DeleteCriticalSection(&lock_);
+  }
+
+  HANDLE process() const { return process_; }
+  DWORD pid() const { return pid_; }
+  bool Ended(DWORD wait_ms) const { return process_ != NULL && WaitForSingleObject(process_, wait_ms) == WAIT_OBJECT_0; }
+
+  std::string DebugText() {
+    EnterCriticalSection(&lock_);
+    std::string text = debug_text_;
+    LeaveCriticalSection(&lock_);
+    return text;
+  }
+
+  // The dialog window of this process, waiting for it to appear.
+  HWND Dialog() {
+    for (DWORD waited = 0; waited < kPatience; waited += 100) {
+      HWND found = NULL;
+      for (HWND window = FindWindowW(NULL, kDialogTitle); window != NULL;
+           window = FindWindowExW(NULL, window, NULL, kDialogTitle)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == pid_ && IsWindowVisible(window)) found = window;
+      }
+      if (found != NULL) return found;
+      if (Ended(0)) return NULL;
+      Sleep(100);
+    }
+    return NULL;
+  }
+
+ private:
+  static DWORD WINAPI ThreadMain(void* self) {
+    static_cast<ManagerRun*>(self)->Run();
+    return 0;
+  }
+
+  void Run() {
+    std::wstring command = L"\"" + ToWide(testing::BinaryDirectory()) + L"\\CorvaleAdm.exe\" " + ToWide(parameters_);
+    std::vector<wchar_t> line(command.begin(), command.end());
+    line.push_back(L'\0');
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessW(NULL, line.data(), NULL, NULL, FALSE, DEBUG_ONLY_THIS_PROCESS, NULL, NULL, &startup,
+                        &info)) {
+      SetEvent(started_);
+      return;
+    }
+    CloseHandle(info.hThread);
+    process_ = info.hProcess;
+    pid_ = info.dwProcessId;
+    SetEvent(started_);
+    for (;;) {
+      DEBUG_EVENT event;
+      if (!WaitForDebugEvent(&event, 120000)) break;
+      DWORD verdict = DBG_CONTINUE;
+      if (event.dwDebugEventCode == OUTPUT_DEBUG_STRING_EVENT) {
+        Collect(event.u.DebugString);
+      } else if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) {
+        if (event.u.CreateProcessInfo.hFile != NULL) CloseHandle(event.u.CreateProcessInfo.hFile);
+      } else if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT) {
+        if (event.u.LoadDll.hFile != NULL) CloseHandle(event.u.LoadDll.hFile);
+      } else if (event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT &&
+                 event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT) {
+        verdict = DBG_EXCEPTION_NOT_HANDLED;
+      }
+      ContinueDebugEvent(event.dwProcessId, event.dwThreadId, verdict);
+      if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) break;
+    }
+  }
+
+  void Collect(const OUTPUT_DEBUG_STRING_INFO& info) {
+    if (info.nDebugStringLength == 0) return;
+    std::string text;
+    SIZE_T got = 0;
+    if (info.fUnicode) {
+      std::wstring wide(info.nDebugStringLength, L'\0');
+      ReadProcessMemory(process_, info.lpDebugStringData, &wide[0], wide.size() * sizeof(wchar_t), &got);
+      wide.resize(got / sizeof(wchar_t));
+      text = ToNarrow(wide);
+    } else {
+      text.assign(info.nDebugStringLength, '\0');
+      ReadProcessMemory(process_, info.lpDebugStringData, &text[0], text.size(), &got);
+      text.resize(got);
+    }
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    EnterCriticalSection(&lock_);
+    debug_text_ += text;
+    LeaveCriticalSection(&lock_);
+  }
+
+  std::string parameters_;
+  CRITICAL_SECTION lock_;
+  HANDLE started_;
+  HANDLE thread_;
+  HANDLE process_ = NULL;
+  DWORD pid_ = 0;
+  std::string debug_text_;
+};
+
+struct Row {
+  std::string name;
+  std::string status;
+  bool ticked;
+};
+
+std::string ItemText(HANDLE process, HWND list, int item, int sub_item) {
+  const size_t kChars = 512;
+  RemoteBlock block(process, sizeof(LVITEMW) + kChars * sizeof(wchar_t));
+  if (block.address() == NULL) return "(no remote memory)";
+  LVITEMW request = {};
+  request.iSubItem = sub_item;
+  request.cchTextMax = kChars;
+  request.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(block.address()) + sizeof(LVITEMW));
+  block.Write(&request, sizeof(request));
+  LRESULT length = SendMessageW(list, LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(block.address()));
+  std::wstring text(kChars, L'\0');
+  block.Read(&text[0], kChars * sizeof(wchar_t), sizeof(LVITEMW));
+  text.resize(static_cast<size_t>(length));
+  return ToNarrow(text);
+}
+
+std::vector<Row> ReadRows(HANDLE process, HWND list) {
+  std::vector<Row> rows;
+  int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int item = 0; item < count; ++item) {
+    Row row;
+    row.name = ItemText(process, list, item, 0);
+    row.status = ItemText(process, list, item, 1);
+    row.ticked = (SendMessageW(list, LVM_GETITEMSTATE, item, LVIS_STATEIMAGEMASK) >> 12) == 2;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string Describe(const std::vector<Row>& rows) {
+  std::string text;
+  for (const Row& row : rows) text += row.name + "|" + row.status + "|" + (row.ticked ? "x" : "-") + "\n";
+  return text;
+}
+
+void SetTicked(HANDLE process, HWND list, int item, bool ticked) {
+  RemoteBlock block(process, sizeof(LVITEMW));
+  LVITEMW request = {};
+  request.stateMask = LVIS_STATEIMAGEMASK;
+  request.state = INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1);
+  block.Write(&request, sizeof(request));
+  SendMessageW(list, LVM_SETITEMSTATE, item, reinterpret_cast<LPARAM>(block.address()));
+}
+
+std::string WindowText(HWND window) {
+  wchar_t text[512] = L"";
+  GetWindowTextW(window, text, 512);
+  return ToNarrow(std::wstring(text));
+}
+
+std::vector<std::string> Texts(const std::vector<SeenBox>& boxes) {
+  std::vector<std::string> texts;
+  for (const SeenBox& box : boxes) texts.push_back(box.text);
+  return texts;
+}
+
+class HttpInstallDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string reason;
+    ASSERT_TRUE(server_.Load(&reason)) << reason;
+    server_url_ = server_.Url("/dialog/");
+    std::string dll = testing_support::FixturePath("version_single.dll");  // version 1.2.3.4
+    ASSERT_EQ(0, RegWriteString(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kPresentClsid + "\\InprocServer32", "",
+                                dll, 0));
+    ASSERT_EQ(0, RegWriteString(HKEY_CURRENT_USER,
+                                std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Stats\\") +
+                                    kPresentClsid + "\\iexplore\\AllowedDomains\\*",
+                                "", "", 0));
+    ASSERT_TRUE(server_.WriteDocument("log/setuplog", "OK"));
+    request_number_ = 7100 + static_cast<int>(GetTickCount() % 1000);
+    RegDeleteTree(HKEY_CURRENT_USER, ResultKey(), 0);
+  }
+
+  void TearDown() override {
+    RegDeleteTree(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kPresentClsid, 0);
+    RegDeleteTree(HKEY_CURRENT_USER,
+                  std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Stats\\") + kPresentClsid, 0);
+    RegDeleteTree(HKEY_CURRENT_USER, ResultKey(), 0);
+  }
+
+  std::string ResultKey() const { return kResultKeyPrefix + std::to_string(request_number_); }
+  std::string Result() const { return RegReadString(HKEY_CURRENT_USER, ResultKey(), "", 0); }
+
+  // Publishes the sealed setup info of `site` and a package per module.
+  void Publish(const std::string& site, const std::vector<SiteModule>& modules) {
+    std::string envelope = Seal(SetupInfoOf(modules, server_url_), kSiteGuid);
+    ASSERT_FALSE(envelope.empty());
+    ASSERT_TRUE(server_.WriteDocument("dialog/file/script/" + site + "_setupinfo.xml.enc", envelope));
+    for (const SiteModule& module : modules) {
+      ASSERT_TRUE(server_.WriteDocument("dialog/pkg/" + module.package, "package of " + module.name));
+    }
+  }
+
+  // The library's parameter string; `extra` pairs are appended as given.
+  std::string Parameters(const std::string& site, const std::string& ui_type, const std::string& extra) const {
+    std::string hash;
+    MakeVerifyURLSignature(server_url_, &hash);
+    return "su=" + Encoded(site) + "&cu=" + Encoded(server_url_) + "&au=" + Encoded(server_.Url("/log/")) +
+           "&bv=" + Encoded(kUserAgent) + "&bb=Win32&ui=" + ui_type + "&gu=" + Encoded(kSiteGuid) +
+           "&clp=setuplog&dm=0&md=1&hoha=" + Encoded(hash) + "&sn=SERIAL-" + site + "&ocxv=1.0.0.402" + extra +
+           "&rrn=" + std::to_string(request_number_);
+  }
+
+  // Presses a dialog button and waits for the dialog to answer messages again.
+  static void Press(HWND dialog, int button) {
+    PostMessageW(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
+  }
+
+  // Waits until `ready` holds; false when the manager ended first or the
+  // wait ran out.
+  template <typename Ready>
+  static bool WaitFor(ManagerRun* /*run*/, Ready ready) {
+    for (DWORD waited = 0; waited < kPatience; waited += 100) {
+      if (ready()) return true;
+      Sleep(100);
+    }
+    return ready();
+  }
+
+  // Closes the dialog with its close button and waits for the result.
+  std::string CloseAndResult(ManagerRun* run, HWND dialog) {
+    Press(dialog, kCloseButton);
+    if (!run->Ended(kPatience)) return "(still running)";
+    return Result();
+  }
+
+  testing::TestServer server_;
+  std::string server_url_;
+  int request_number_ = 0;
+};
+
+TEST_F(HttpInstallDialogTest, UntrustedServerIsNamedAndTheDialogEndsWithZero) {
+  MessageBoxWatcher boxes(kCaption, true);
+  std::string parameters = Parameters("trust", "1", "");
+  parameters.replace(parameters.find("&hoha=") + 6, 4, "AAAA");
+  ManagerRun run(parameters);
+  ASSERT_TRUE(run.Ended(kPatience));
+  EXPECT_EQ("0", Result());
+  std::vector<std::string> texts = Texts(boxes.Seen());
+  ASSERT_EQ(1u, texts.size());
+  EXPECT_EQ("SkellanURL[" + server_url_ + "] Server's URL Is untrust !!", texts[0]);
+  EXPECT_EQ(std::string::npos, server_.ReadAccessLog().find("trust_setupinfo")) << "nothing fetched from it";
+}
+
+// A setup info that cannot be had leaves both lists empty and the dialog
+// open with its empty-list texts; the report goes to the setup log, which
+// shows it to the user first.
+TEST_F(HttpInstallDialogTest, SetupInfoFailuresAreReportedAndLeaveTheListsEmpty) {
+  std::string envelope = Seal(SetupInfoOf({{"Alpha", kMissingClsid, "Y", "a.dat"}}, server_url_), kSiteGuid);
+  ASSERT_FALSE(envelope.empty());
+  ASSERT_TRUE(server_.WriteDocument("dialog/file/script/wrongguid_setupinfo.xml.enc", envelope));
+  std::string no_modules = Seal("<SetupInfo><Other/></SetupInfo>", kSiteGuid);
+  ASSERT_FALSE(no_modules.empty());
+  ASSERT_TRUE(server_.WriteDocument("dialog/file/script/nomodule_setupinfo.xml.enc", no_modules));
+  std::string url_of = server_url_ + "file/script/";
+  struct Case {
+    std::string site;
+    std::string guid;
+    std::string result_text;
+    std::string report_start;
+    std::string result_code;
+  } cases[] = {
+      {"absent", kSiteGuid, "Cannot connect Skellan Server",
+       "  * Error ENC XML DownLoad\n  * URL : " + url_of + "absent_setupinfo.xml.enc\n  * Error Code : 2", "0001"},
+      {"wrongguid", "{00000000-1111-2222-3333-444444444444}", "invalidate signature of enc-xml.",
+       "  * Error ENC XML Format\n  * URL : " + url_of +
+           "wrongguid_setupinfo.xml.enc\n  * SITEGUID : {00000000-1111-2222-3333-444444444444}\n"
+           "  * DownLoaded : " + envelope + "\n  * Error Code : 15",
+       "0015"},
+      {"nomodule", kSiteGuid, "invalidate format of dec-xml.",
+       "  * Error ENC XML GetModule\n  * URL : " + url_of + "nomodule_setupinfo.xml.enc\n  * XML : <SetupInfo>",
+       "0016"},
+  };
+  for (const Case& c : cases) {
+    MessageBoxWatcher boxes(kCaption, true);
+    std::string parameters = Parameters(c.site, "1", "");
+    std::string::size_type guid = parameters.find("&gu=") + 4;
+    parameters.replace(guid, parameters.find('&', guid) - guid, Encoded(c.guid));
+    ManagerRun run(parameters);
+    HWND dialog = run.Dialog();
+    ASSERT_NE(nullptr, dialog) << c.site << " " << boxes.Seen().size() << "\n" << run.DebugText();
+    EXPECT_NE(std::string::npos, run.DebugText().find("[Skellan] " + c.report_start)) << c.site;
+    std::vector<std::string> texts = Texts(boxes.Seen());
+    ASSERT_EQ(1u, texts.size()) << c.site;
+    std::string expected = c.result_text + "\n" + c.report_start;
+    EXPECT_EQ(expected, texts[0].substr(0, expected.size())) << c.site;
+    std::string log = server_.ReadAccessLog();
+    EXPECT_NE(std::string::npos, log.find("&cwURL=" + c.site + "&moduleName=&moduleVer=&resultCode=" + c.result_code))
+        << c.site << "\n" << log;
+    EXPECT_EQ(0, SendMessageW(GetDlgItem(dialog, kInstallList), LVM_GETITEMCOUNT, 0, 0));
+    EXPECT_EQ(0, SendMessageW(GetDlgItem(dialog, kUninstallList), LVM_GETITEMCOUNT, 0, 0));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kNoItemsText)));
+    EXPECT_EQ("No Setup Item", WindowText(GetDlgItem(dialog, kNoItemsText)));
+    EXPECT_EQ("0", CloseAndResult(&run, dialog)) << c.site;
+  }
+}
+
+TEST_F(HttpInstallDialogTest, TypeOneListsBothWaysAndKeepsTheSiteSerial) {
+  Publish("both", {{"AlphaControl", kPresentClsid, "N", "alpha.dat"},
+                   {"BetaControl", kMissingClsid, "Y", "beta.dat"},
+                   {"GammaControl", kOtherMissingClsid, "N", "gamma.dat"}});
+  MessageBoxWatcher boxes(kCaption, true);
+  ManagerRun run(Parameters("both", "1", "&nuiuc=1"));
+  HWND dialog = run.Dialog();
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_EQ(2, SendMessageW(GetDlgItem(dialog, kTabs), TCM_GETITEMCOUNT, 0, 0));
+  EXPECT_EQ("BetaControl|(must)|x\nGammaControl|Not installed|x\n",
+            Describe(ReadRows(run.process(), GetDlgItem(dialog, kInstallList))));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kInstallList)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, kUninstallList)));
+  // The uninstall tab's "1" unticks only at start-up, and only when the tab
+  // is shown then; it is not, so its rows stay ticked.
+  EXPECT_EQ("AlphaControl|Installed|x\n", Describe(ReadRows(run.process(), GetDlgItem(dialog, kUninstallList))));
+  EXPECT_EQ("SERIAL-both", RegReadString(HKEY_LOCAL_MACHINE, "Software\\Tovarel\\Corvale\\corvale\\both", "", 0));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kInstallButton)));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kUninstallButton)));
+  EXPECT_EQ("0", CloseAndResult(&run, dialog));
+  EXPECT_TRUE(boxes.Seen().empty());
+}
+
+// The rows each UI type and selection parameter lists, in document order.
+TEST_F(HttpInstallDialogTest, ListsFollowTheTypeAndTheSelectionParameters) {
+  Publish("rules", {{"AlphaControl", kPresentClsid, "N", "alpha.dat"},
+                    {"BetaControl", kMissingClsid, "Y", "beta.dat"},
+                    {"GammaControl", kOtherMissingClsid, "N", "gamma.dat"}});
+  struct Case {
+    std::string ui_type;
+    std::string extra;
+    std::string install_rows;
+    std::string uninstall_rows;
+  } cases[] = {
+      {"2", "&sui=1", "AlphaControl|Installed|x\nBetaControl|(must)|x\nGammaControl|Not installed|x\n", ""},
+      {"3", "&sui=1", "",
+       "AlphaControl|Installed|x\nBetaControl|Not installed|x\nGammaControl|Not installed|x\n"},
+      {"2", "", "BetaControl|(must)|x\nGammaControl|Not installed|x\n", ""},
+      {"3", "", "", "AlphaControl|Installed|x\n"},
+      {"1", "&ias=M&idmi=GammaControl", "BetaControl|(must)|x\n", ""},
+      {"1", "&ias=O", "GammaControl|Not installed|x\n", "AlphaControl|Installed|x\n"},
+      {"1", "&idmi=GammaControl%20AlphaControl", "GammaControl|Not installed|x\n", "AlphaControl|Installed|x\n"},
+      {"1", "&nuiic=1", "BetaControl|(must)|-\nGammaControl|Not installed|-\n", "AlphaControl|Installed|x\n"},
+      {"1", "&nuiic=3", "BetaControl|(must)|-\nGammaControl|Not installed|-\n", "AlphaControl|Installed|x\n"},
+      {"3", "&nuiuc=1", "", "AlphaControl|Installed|-\n"},
+  };
+  for (const Case& c : cases) {
+    MessageBoxWatcher boxes(kCaption, true);
+    ManagerRun run(Parameters("rules", c.ui_type, c.extra));
+    HWND dialog = run.Dialog();
+    ASSERT_NE(nullptr, dialog) << c.ui_type << c.extra;
+    EXPECT_EQ(c.install_rows, Describe(ReadRows(run.process(), GetDlgItem(dialog, kInstallList))))
+        << c.ui_type << c.extra;
+    EXPECT_EQ(c.uninstall_rows, Describe(ReadRows(run.process(), GetDlgItem(dialog, kUninstallList))))
+        << c.ui_type << c.extra;
+    EXPECT_FALSE(run.Ended(0));
+    EXPECT_EQ("0", CloseAndResult(&run, dialog)) << c.ui_type << c.extra;
+  }
+}
+
+// Single-purpose types with nothing to do say so and stay open; a site that
+// asked for no "nothing to do" box gets none.
+TEST_F(HttpInstallDialogTest, SinglePurposeTypesWithNothingToDo) {
+  Publish("nothing", {{"AlphaControl", kPresentClsid, "N", "alpha.dat"},
+                      {"BetaControl", kMissingClsid, "N", "beta.dat"}});
+  struct Case {
+    std::string ui_type;
+    std::string extra;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"2", "&idmi=AlphaControl", {"All Items are setup."}},
+      {"2", "&idmi=AlphaControl&cat=3", {}},
+      {"3", "&idmi=BetaControl", {"All Items are uninstalled."}},
+  };
+  for (const Case& c : cases) {
+    MessageBoxWatcher boxes(kCaption, true);
+    ManagerRun run(Parameters("nothing", c.ui_type, c.extra));
+    HWND dialog = run.Dialog();
+    ASSERT_NE(nullptr, dialog) << c.ui_type << c.extra;
+    EXPECT_TRUE(WaitFor(&run, [&] { return boxes.Seen().size() >= c.boxes.size(); }));
+    Sleep(500);  // a box that should not come has had its chance
+    EXPECT_EQ(c.boxes, Texts(boxes.Seen())) << c.ui_type << c.extra;
+    EXPECT_EQ(1, SendMessageW(GetDlgItem(dialog, kTabs), TCM_GETITEMCOUNT, 0, 0));
+    bool install_type = c.ui_type == "2";
+    EXPECT_EQ(install_type, IsWindowVisible(GetDlgItem(dialog, kInstallButton)) != FALSE);
+    EXPECT_EQ(!install_type, IsWindowVisible(GetDlgItem(dialog, kUninstallButton)) != FALSE);
+    EXPECT_EQ(install_type ? "No Setup Item" : "No Delete Item", WindowText(GetDlgItem(dialog, kNoItemsText)));
+    EXPECT_FALSE(run.Ended(0)) << "the dialog stays open";
+    EXPECT_EQ("0", CloseAndResult(&run, dialog));
+  }
+}
+
+TEST_F(HttpInstallDialogTest, InstallRunsTheTickedRowsOnly) {
+  Publish("install", {{"BetaControl", kMissingClsid, "Y", "beta.dat"},
+                      {"GammaControl", kOtherMissingClsid, "N", "gamma.dat"}});
+  MessageBoxWatcher boxes(kCaption, true);
+  ManagerRun run(Parameters("install", "1", ""));
+  HWND dialog = run.Dialog();
+  ASSERT_NE(nullptr, dialog);
+  HWND list = GetDlgItem(dialog, kInstallList);
+  SetTicked(run.process(), list, 1, false);
+  Press(dialog, kInstallButton);
+  ASSERT_TRUE(WaitFor(&run, [&] { return !boxes.Seen().empty(); }));
+  EXPECT_EQ(std::vector<std::string>{"Setup completed."}, Texts(boxes.Seen()));
+  EXPECT_EQ("BetaControl|install success|x\nGammaControl|Not installed|-\n",
+            Describe(ReadRows(run.process(), list)));
+  EXPECT_EQ("(1/1) BetaControl  -> Setup complete", WindowText(GetDlgItem(dialog, 1012)));
+  std::string log = server_.ReadAccessLog();
+  EXPECT_NE(std::string::npos,
+            log.find("&cwURL=install&moduleName=BetaControl&moduleVer=1%2E2%2E3%2E4&resultCode=0000"))
+      << log;
+  EXPECT_EQ(std::string::npos, log.find("moduleName=GammaControl"));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kInstallButton)));
+  EXPECT_EQ("0", CloseAndResult(&run, dialog));
+}
+
+TEST_F(HttpInstallDialogTest, NothingTickedOrNothingListedAsksForASelection) {
+  Publish("select", {{"AlphaControl", kPresentClsid, "N", "alpha.dat"},
+                     {"BetaControl", kMissingClsid, "N", "beta.dat"}});
+  MessageBoxWatcher boxes(kCaption, true);
+  ManagerRun run(Parameters("select", "1", "&nuiic=1&idmi=BetaControl"));
+  HWND dialog = run.Dialog();
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_EQ("BetaControl|Not installed|-\n", Describe(ReadRows(run.process(), GetDlgItem(dialog, kInstallList))));
+  Press(dialog, kInstallButton);
+  ASSERT_TRUE(WaitFor(&run, [&] { return boxes.Seen().size() >= 1; }));
+  EXPECT_EQ(std::vector<std::string>{"please select install items."}, Texts(boxes.Seen()));
+  boxes.Clear();
+  // The uninstall list is empty: Alpha is filtered out by the module list.
+  Press(dialog, kUninstallButton);
+  ASSERT_TRUE(WaitFor(&run, [&] { return boxes.Seen().size() >= 2; }));
+  EXPECT_EQ((std::vector<std::string>{"All Items are uninstalled.", "please select uninstall items."}),
+            Texts(boxes.Seen()));
+  EXPECT_EQ("0", CloseAndResult(&run, dialog));
+}
+
+// Completion by UI type: type 1 stays open after its run, type 3 shows the
+// uninstall text; "completealert" 2 keeps a successful run silent.
+TEST_F(HttpInstallDialogTest, CompletionOutcomesByType) {
+  Publish("done", {{"AlphaControl", kPresentClsid, "N", "alpha.dat"},
+                   {"BetaControl", kMissingClsid, "N", "beta.dat"}});
+  struct Case {
+    std::string ui_type;
+    std::string extra;
+    int button;
+    std::vector<std::string> boxes;
+    std::string status;
+    std::string result;  // closing after the run leaves its outcome
+  } cases[] = {
+      {"1", "", kUninstallButton, {"Uninstall completed."}, "AlphaControl|uninstall success|x\n", "10"},
+      {"3", "", kUninstallButton, {"Uninstall completed."}, "AlphaControl|uninstall success|x\n", "10"},
+      {"2", "&cat=2", kInstallButton, {}, "BetaControl|install success|x\n", "0"},
+  };
+  for (const Case& c : cases) {
+    MessageBoxWatcher boxes(kCaption, true);
+    ManagerRun run(Parameters("done", c.ui_type, c.extra));
+    HWND dialog = run.Dialog();
+    ASSERT_NE(nullptr, dialog) << c.ui_type;
+    HWND list = GetDlgItem(dialog, c.button == kInstallButton ? kInstallList : kUninstallList);
+    Press(dialog, c.button);
+    ASSERT_TRUE(WaitFor(&run, [&] { return Describe(ReadRows(run.process(), list)) == c.status; }))
+        << c.ui_type << "\n" << Describe(ReadRows(run.process(), list));
+    EXPECT_TRUE(WaitFor(&run, [&] { return IsWindowEnabled(GetDlgItem(dialog, c.button)) != FALSE; }));
+    EXPECT_EQ(c.boxes, Texts(boxes.Seen())) << c.ui_type;
+    EXPECT_FALSE(run.Ended(0));
+    EXPECT_EQ(c.result, CloseAndResult(&run, dialog)) << c.ui_type;
+  }
+}
+
+}  // namespace
+}  // namespace corvale
