@@ -143,7 +143,12 @@ std::wstring BoxText(HWND box) {
   return text;
 }
 
-void Press(HWND box, int button) { SendMessageW(GetDlgItem(box, button), BM_CLICK, 0, 0); }
+// Presses a button and waits for the box to go, so that the next search
+// for the same caption cannot find it again.
+void Press(HWND box, int button) {
+  SendMessageW(GetDlgItem(box, button), BM_CLICK, 0, 0);
+  for (int i = 0; i < 500 && IsWindow(box) && IsWindowVisible(box); ++i) Sleep(10);
+}
 
 std::wstring TempDirectory() {
   wchar_t path[MAX_PATH + 1] = {0};
