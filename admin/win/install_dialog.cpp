@@ -217,6 +217,9 @@ INT_PTR InstallDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       DrawButton(*reinterpret_cast<DRAWITEMSTRUCT*>(lparam));
       return TRUE;
     case WM_ERASEBKGND: {
+      // Themed controls ask their parent to paint behind them with their
+      // own device context; only the dialog's own background is ours.
+      if (WindowFromDC(reinterpret_cast<HDC>(wparam)) != window_) return FALSE;
       RECT area;
       GetClientRect(window_, &area);
       FillRect(reinterpret_cast<HDC>(wparam), &area, GetSysColorBrush(COLOR_BTNFACE));

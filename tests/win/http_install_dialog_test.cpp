@@ -328,7 +328,11 @@ class HttpInstallDialogTest : public ::testing::Test {
     std::string reason;
     ASSERT_TRUE(server_.Load(&reason)) << reason;
     server_url_ = server_.Url("/dialog/");
-    std::string dll = testing_support::FixturePath("version_single.dll");  // version 1.2.3.4
+    // A copy of the fixture control (version 1.2.3.4): removing the module
+    // deletes the control's file.
+    present_dll_ = testing::BinaryDirectory() + "\\dialog_present.dll";
+    ASSERT_TRUE(CopyFileA(testing_support::FixturePath("version_single.dll").c_str(), present_dll_.c_str(), FALSE));
+    const std::string& dll = present_dll_;
     ASSERT_EQ(0, RegWriteString(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kPresentClsid + "\\InprocServer32", "",
                                 dll, 0));
     ASSERT_EQ(0, RegWriteString(HKEY_CURRENT_USER,
@@ -345,6 +349,7 @@ class HttpInstallDialogTest : public ::testing::Test {
     RegDeleteTree(HKEY_CURRENT_USER,
                   std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Stats\\") + kPresentClsid, 0);
     RegDeleteTree(HKEY_CURRENT_USER, ResultKey(), 0);
+    DeleteFileA(present_dll_.c_str());
   }
 
   std::string ResultKey() const { return kResultKeyPrefix + std::to_string(request_number_); }
@@ -370,8 +375,14 @@ class HttpInstallDialogTest : public ::testing::Test {
            "&rrn=" + std::to_string(request_number_);
   }
 
-  // Presses a dialog button and waits for the dialog to answer messages again.
+  // Presses a dialog button once no message box of the manager is open
+  // (a click that reaches a dialog under a modal box is lost).
   static void Press(HWND dialog, int button) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(dialog, &pid);
+    for (DWORD waited = 0; waited < kPatience && testing::FindMessageBox(kCaption, pid) != NULL; waited += 50) {
+      Sleep(50);
+    }
     PostMessageW(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
   }
 
@@ -395,6 +406,7 @@ class HttpInstallDialogTest : public ::testing::Test {
 
   testing::TestServer server_;
   std::string server_url_;
+  std::string present_dll_;
   int request_number_ = 0;
 };
 
