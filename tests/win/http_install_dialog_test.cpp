@@ -495,6 +495,18 @@ TEST_F(HttpInstallDialogTest, TypeOneListsBothWaysAndKeepsTheSiteSerial) {
   EXPECT_EQ("SERIAL-both", RegReadString(HKEY_LOCAL_MACHINE, "Software\\Tovarel\\Corvale\\corvale\\both", "", 0));
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kInstallButton)));
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kUninstallButton)));
+
+  // The down arrow takes the focus from anywhere in the dialog into the list.
+  GUITHREADINFO focus = {};
+  focus.cbSize = sizeof(focus);
+  DWORD thread = GetWindowThreadProcessId(dialog, NULL);
+  SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kCloseButton)), TRUE);
+  ASSERT_TRUE(GetGUIThreadInfo(thread, &focus));
+  EXPECT_EQ(GetDlgItem(dialog, kCloseButton), focus.hwndFocus);
+  PostMessageW(GetDlgItem(dialog, kCloseButton), WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_TRUE(WaitFor(&run, [&] {
+    return GetGUIThreadInfo(thread, &focus) && focus.hwndFocus == GetDlgItem(dialog, kInstallList);
+  }));
   EXPECT_EQ("0", CloseAndResult(&run, dialog));
   EXPECT_TRUE(boxes.Seen().empty());
 }
