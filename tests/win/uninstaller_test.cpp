@@ -451,5 +451,19 @@ TEST_F(UninstallerTest, InstallDirectoryThatNamesNoFolderOfOursStays) {
   }
 }
 
+TEST(UninstallerProgram, ManifestAsksForAdministratorRights) {
+  std::wstring program = ToWide(testing::BinaryDirectory()) + L"\\UnInstallCorvale.exe";
+  ScopedLibrary module(LoadLibraryExW(program.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE));
+  ASSERT_TRUE(module.Valid());
+  HRSRC resource = FindResourceW(module.Get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_TRUE(resource != NULL);
+  HGLOBAL data = LoadResource(module.Get(), resource);
+  ASSERT_TRUE(data != NULL);
+  std::string manifest(static_cast<const char*>(LockResource(data)), SizeofResource(module.Get(), resource));
+  EXPECT_NE(std::string::npos, manifest.find("<requestedExecutionLevel level=\"requireAdministrator\""));
+  // Windows 10 and 11 report their own version only to programs that list it.
+  EXPECT_NE(std::string::npos, manifest.find("<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"));
+}
+
 }  // namespace
 }  // namespace corvale
