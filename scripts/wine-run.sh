@@ -18,6 +18,10 @@ mkdir -p "$prefix"
     wineboot -i </dev/null >/dev/null 2>&1 9>&-
     # Without a window manager every window would take seconds to close.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 9>&-
+    # Let the first session end so that the prefix is complete (services
+    # among it) before anything runs in it.
+    wineserver -k </dev/null >/dev/null 2>&1 9>&- || true
+    wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
     touch "$prefix/.corvale-ready"
   fi
   # A fresh session's system processes (services, devices, desktop) are

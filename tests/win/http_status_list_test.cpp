@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/envelope.h"
+#include "core/win/process_list.h"
 #include "core/win/registry.h"
 #include "core/win/scoped_handles.h"
 #include "core/win/wide_text.h"
@@ -167,7 +168,8 @@ class HttpStatusListTest : public ::testing::Test {
     ASSERT_TRUE(CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process));
     CloseHandle(process.hThread);
     idle_.Reset(process.hProcess);
-    Sleep(300);
+    // The module check looks for it in the process list: wait until it shows.
+    for (int i = 0; i < 200 && !IsProcessRunning(testing_support::FixturePath("idle_program.exe")); ++i) Sleep(50);
   }
 
   // Page properties for a server URL, with the DOMAINHASH the site
