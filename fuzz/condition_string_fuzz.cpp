@@ -23,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   corvale::ConditionString condition = corvale::ParseConditionString(text);
+  for (const std::string* field : {&condition.root, &condition.path, &condition.valueName, &condition.data,
+                                   &condition.op, &condition.view}) {
+    if (!field->empty() && (field->front() == ' ' || field->back() == ' ')) std::abort();
+  }
   if (condition.appliedOperator.empty()) std::abort();
   if (condition.only32 != (condition.viewWord == "only32")) std::abort();
   if ((condition.rootKind == corvale::kConditionRootLocal) != (condition.test == corvale::kConditionFile)) {

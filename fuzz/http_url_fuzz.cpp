@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } else {
     if (scheme != corvale::kSchemeHttp && scheme != corvale::kSchemeHttps) std::abort();
-    if (url.scheme != scheme) std::abort();
+    if (url.scheme != scheme || url.port > 65535) std::abort();
+    if (url.host.empty() || url.host.find_first_of("/:") != std::string::npos) std::abort();
+    if (!url.path.empty() && url.path[0] != '/') std::abort();
   }
 
   std::string forbidden = corvale::JoinServerUrl(base, path, false);
@@ -34,7 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool absolute = path.size() >= 4 && (path[0] | 0x20) == 'h' && (path[1] | 0x20) == 't' &&
                   (path[2] | 0x20) == 't' && (path[3] | 0x20) == 'p';
   if (absolute && !forbidden.empty()) std::abort();
-  if (!absolute && forbidden != allowed) std::abort();
+  if (!absolute) {
+    if (forbidden != allowed) std::abort();
+    // Exactly one "/" between the base and the path.
+    std::string head = !base.empty() && base.back() == '/' ? base.substr(0, base.size() - 1) : base;
+    std::string tail = !path.empty() && path[0] == '/' ? path.substr(1) : path;
+    if (allowed != head + "/" + tail) std::abort();
+  }
 
   corvale::HttpUrl joined;
   corvale::ParseHttpUrl(allowed, &joined);
