@@ -1,0 +1,294 @@
+#include "admin/win/cab_install.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "admin/inf_document.h"
+#include "admin/inf_install_plan.h"
+#include "admin/win/cabinet_extract.h"
+#include "admin/win/control_registration.h"
+#include "admin/win/module_installer.h"
+#include "admin/win/setup_program.h"
+#include "core/http_url.h"
+#include "core/win/http_download.h"
+#include "core/win/scoped_handles.h"
+#include "core/win/wide_text.h"
+
+namespace corvale {
+
+const wchar_t kInstallerCaption[] = L"CorvaleAdm";
+
+namespace {
+
+typedef HRESULT(WINAPI* RunSetupCommandFunction)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, HANDLE*, DWORD, LPVOID);
+const DWORD kRunSetupInf = 0x1;    // RSC_FLAG_INF
+const DWORD kRunSetupQuiet = 0x4;  // RSC_FLAG_QUIET
+
+const wchar_t kCacheFolder[] = L"C:\\Cache";
+
+// Texts are formatted like the rest of the manager's messages, with %s.
+std::wstring Format(const wchar_t* pattern, const std::wstring& a) {
+  std::wstring text = pattern;
+  std::wstring::size_type at = text.find(L"%s");
+  if (at != std::wstring::npos) text.replace(at, 2, a);
+  return text;
+}
+
+std::wstring Format(const wchar_t* pattern, const std::vector<std::wstring>& values) {
+  std::wstring text;
+  size_t next = 0;
+  for (const wchar_t* p = pattern; *p != 0; ++p) {
+    if (p[0] == L'%' && p[1] == L's') {
+      if (next < values.size()) text += values[next++];
+      ++p;
+    } else {
+      text += *p;
+    }
+  }
+  return text;
+}
+
+class CabInstaller {
+ public:
+  CabInstaller(const CabInstallJob& job, CabInstallOutcome* outcome) : job_(job), outcome_(outcome) {}
+
+  int Run() {
+    outcome_->stage = kStageExtractCab;
+    if (!Extract()) return 1;
+    outcome_->stage = kStageInfLookup;
+    std::vector<std::wstring> infs = FindFiles(L"\\*.inf");
+    if (infs.size() >= 2) return Fail(Format(L"Inf File ERROR: \n Too many inf files in [%s]", job_.extract_folder));
+    if (infs.empty()) return InstallSingleControl();
+    return InstallInf(job_.extract_folder + L"\\" + infs[0]);
+  }
+
+ private:
+  int Fail(const std::wstring& message) {
+    outcome_->message = message;
+    ShowInstallerMessage(message);
+    return 1;
+  }
+
+  bool Extract() {
+    Cabinet::CExtract extract;
+    if (extract.CreateFDIContext() != Cabinet::kExtractOk) {
+      Fail(Format(L"Extract ERROR: Could not create FDI context:\n%s", extract.LastErrorText()));
+      return false;
+    }
+    if (!extract.IsCabinet(job_.cabinet)) {
+      Fail(Format(L"Extract ERROR: The file is not a valid Cabinet: %s", job_.cabinet));
+      return false;
+    }
+    if (extract.ExtractFile(job_.cabinet, job_.extract_folder) != Cabinet::kExtractOk) {
+      Fail(Format(L"Extract ERROR: Not all files could be extracted:\n %s", extract.LastErrorText()));
+      return false;
+    }
+    if (extract.CleanUp() != Cabinet::kExtractOk) {
+      Fail(Format(L"CleanUp ERROR: \n %s", extract.LastErrorText()));
+      return false;
+    }
+    return true;
+  }
+
+  std::vector<std::wstring> FindFiles(const wchar_t* pattern) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    ScopedFind find(FindFirstFileW((job_.extract_folder + pattern).c_str(), &found));
+    if (!find) return names;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileW(find.Get(), &found));
+    return names;
+  }
+
+  int InstallSingleControl() {
+    std::vector<std::wstring> controls = FindFiles(L"\\*.ocx");
+    if (controls.empty()) {
+      return Fail(Format(L"File ERROR: \n Can not find inf and activex(ocx) file in [%s]", job_.extract_folder));
+    }
+    if (controls.size() >= 2) {
+      return Fail(
+          Format(L"File ERROR: \n Can not find inf and Too many activex(ocx) files in [%s]", job_.extract_folder));
+    }
+    return RegisterControl(job_.extract_folder + L"\\" + controls[0], true, nullptr) == kRegistrationOk ? 0 : 1;
+  }
+
+  int InstallInf(const std::wstring& inf_path) {
+    std::string text;
+    if (!ReadInfText(inf_path, &text)) return 1;
+    document_ = ParseInfText(text);
+    InfInstallPlan plan = PlanInfInstall(document_);
+    if (plan.default_install) return RunDefaultInstall(inf_path);
+
+    outcome_->stage = kStageInfHooks;
+    for (const InfEntry& hook : plan.hooks) {
+      if (RunHook(EntrySection(hook)) != 0) return 1;
+    }
+    outcome_->stage = kStageAddCode;
+    for (const InfEntry& listing : plan.add_code) {
+      if (ProcessAddCode(ReadAddCodeEntry(document_, listing)) != 0) return 1;
+    }
+    return 0;
+  }
+
+  // INF files come as ANSI text or, with a byte-order mark, as UTF-16.
+  static bool ReadInfText(const std::wstring& path, std::string* text) {
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, NULL));
+    if (!file) return false;
+    std::string bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, NULL) && read != 0) bytes.append(buffer, read);
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+      std::wstring wide(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+      *text = ToNarrow(wide);
+    } else {
+      *text = bytes;
+    }
+    return true;
+  }
+
+  int RunDefaultInstall(const std::wstring& inf_path) {
+    ScopedLibrary advpack(LoadLibraryW(L"advpack.dll"));
+    if (!advpack) return 1;
+    RunSetupCommandFunction run =
+        reinterpret_cast<RunSetupCommandFunction>(GetProcAddress(advpack.Get(), "RunSetupCommand"));
+    if (run == NULL) return 1;
+    std::string inf = ToNarrow(inf_path);
+    std::string folder = ToNarrow(job_.extract_folder);
+    HANDLE process = NULL;
+    HRESULT result = run(NULL, inf.c_str(), NULL, folder.c_str(), NULL, &process, kRunSetupInf | kRunSetupQuiet, NULL);
+    if (process != NULL) CloseHandle(process);
+    return FAILED(result) ? 1 : 0;
+  }
+
+  int RunHook(const std::string& section) {
+    std::string run = document_.Value(section, "Run");
+    if (run.size() >= kInfValueCapacity) run.resize(kInfValueCapacity - 1);
+    if (run.empty()) return 0;
+    std::wstring command = ToWide(
+        ExpandHookCommand(run, ToNarrow(job_.extract_folder), ToNarrow(DownloadedProgramFilesFolder())));
+    SetupProgramRun program;
+    SplitCommandLine(command, &program.program, &program.parameters);
+    program.module_name = job_.module_name;
+    program.user_agent = job_.user_agent;
+    if (RunSetupProgram(program) != kSetupProgramOk) return Fail(Format(L"%s Launch Fail!", command));
+    return 0;
+  }
+
+  // A file named by a URL is fetched only from the module server: the INF
+  // carries no digest for it, so it must come from where the verified
+  // package came from.
+  bool FromModuleServer(const std::string& url) const {
+    HttpUrl file;
+    HttpUrl server;
+    if (ParseHttpUrl(url, &file) == kSchemeUnknown || ParseHttpUrl(job_.server_url, &server) == kSchemeUnknown) {
+      return false;
+    }
+    return file.scheme == server.scheme && file.port == server.port && EqualsNoCaseWide(file.host, server.host);
+  }
+
+  static bool EqualsNoCaseWide(const std::string& a, const std::string& b) {
+    return lstrcmpiW(ToWide(a).c_str(), ToWide(b).c_str()) == 0;
+  }
+
+  int FetchFile(const AddCodeEntry& entry, const std::wstring& target) {
+    std::wstring url = ToWide(entry.source);
+    std::string data;
+    if (!FromModuleServer(entry.source) || DownloadToString(entry.source, NULL, 0, 0, &data) != 0) {
+      return Fail(Format(L"Installation files download error. [%s]", url));
+    }
+    ScopedFile file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL));
+    DWORD written = 0;
+    if (!file || !WriteFile(file.Get(), data.data(), static_cast<DWORD>(data.size()), &written, NULL) ||
+        written != data.size()) {
+      return Fail(Format(L"Installation files write error. [%s]", target));
+    }
+    return 0;
+  }
+
+  static std::wstring DestinationFolder(int folder) {
+    wchar_t path[MAX_PATH + 1];
+    UINT length = 0;
+    if (folder == kFolderWindows) length = GetWindowsDirectoryW(path, MAX_PATH + 1);
+    if (folder == kFolderSystem) length = GetSystemDirectoryW(path, MAX_PATH + 1);
+    if (folder == kFolderCache) {
+      CreateDirectoryW(kCacheFolder, NULL);
+      return kCacheFolder;
+    }
+    if (length == 0 || length > MAX_PATH) return std::wstring();
+    return std::wstring(path, length);
+  }
+
+  // "%d,%d,%d,%d" of the file's fixed version, empty without one.
+  static std::wstring FileVersionText(const std::wstring& path) {
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (size == 0) return std::wstring();
+    std::vector<char> block(size);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return std::wstring();
+    VS_FIXEDFILEINFO* fixed = NULL;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) || fixed == NULL ||
+        length < sizeof(VS_FIXEDFILEINFO)) {
+      return std::wstring();
+    }
+    wchar_t text[64];
+    swprintf(text, 64, L"%d,%d,%d,%d", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+             HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
+    return text;
+  }
+
+  int ProcessAddCode(const AddCodeEntry& entry) {
+    std::wstring name = ToWide(entry.file_name);
+    if (!IsPlainFileName(entry.file_name)) return Fail(Format(L"Installation files write error. [%s]", name));
+    std::wstring source = job_.extract_folder + L"\\" + name;
+    switch (AddCodeSource(entry)) {
+      case kSourceThisCab:
+        break;
+      case kSourceHttp:
+        if (FetchFile(entry, source) != 0) return 1;
+        break;
+      default:
+        return Fail(Format(L"Installation files download error. [%s]", ToWide(entry.source)));
+    }
+
+    std::wstring folder = DestinationFolder(AddCodeDestination(entry));
+    if (folder.empty()) return Fail(Format(L"fail copy file. [%s to %s]", std::vector<std::wstring>{source, name}));
+    std::wstring target = folder + L"\\" + name;
+    std::wstring existing = FileVersionText(target);
+    if (ShouldReplaceFile(ToNarrow(existing), entry.file_version) && !CopyFileW(source.c_str(), target.c_str(), FALSE)) {
+      if (!existing.empty()) {
+        return Fail(Format(L"fail copy file. [%s:%s to %s:%s]",
+                           std::vector<std::wstring>{source, FileVersionText(source), target, existing}));
+      }
+      return Fail(Format(L"fail copy file. [%s to %s]", std::vector<std::wstring>{source, target}));
+    }
+    if (entry.register_server && RegisterControl(target, false, nullptr) != kRegistrationOk) return 1;
+    if (!entry.hook.empty() && RunHook(entry.hook) != 0) return 1;
+    return 0;
+  }
+
+  const CabInstallJob& job_;
+  CabInstallOutcome* outcome_;
+  InfDocument document_;
+};
+
+}  // namespace
+
+void ShowInstallerMessage(const std::wstring& text) {
+  MessageBoxW(NULL, text.c_str(), kInstallerCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+int InstallCabPackage(const CabInstallJob& job, CabInstallOutcome* outcome) {
+  CabInstallOutcome ignored;
+  if (outcome == nullptr) outcome = &ignored;
+  CabInstaller installer(job, outcome);
+  return installer.Run();
+}
+
+}  // namespace corvale

@@ -1,0 +1,210 @@
+#include "admin/win/module_installer.h"
+
+#include <windows.h>
+
+#include <new>
+
+#include "admin/package_name.h"
+#include "admin/parameter_map.h"
+#include "admin/win/cab_install.h"
+#include "admin/win/module_repair.h"
+#include "admin/win/setup_program.h"
+#include "core/http_url.h"
+#include "core/win/file_digest.h"
+#include "core/win/http_download.h"
+#include "core/win/scoped_handles.h"
+#include "core/win/wide_text.h"
+
+namespace corvale {
+
+namespace {
+
+const int kDownloadAttempts = 2;
+
+class SilentReporter : public InstallReporter {
+ public:
+  void SetStatusMessage(int) override {}
+  void SendProgress(int) override {}
+  void SendSetupLog(int, const std::wstring&) override {}
+};
+
+bool IsRepairOnlyStatus(int status) {
+  return status == 4 || status == 5 || status == 6 || status == 7 || status == 9;
+}
+
+bool SaveFile(const std::wstring& path, const std::string& data) {
+  ScopedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL));
+  if (!file) return false;
+  DWORD written = 0;
+  if (!WriteFile(file.Get(), data.data(), static_cast<DWORD>(data.size()), &written, NULL)) return false;
+  return written == data.size();
+}
+
+// One download attempt; on failure the text of the step that failed is
+// added to `failures` for the setup log.
+bool DownloadPackage(const std::string& url, const std::string& server, const std::wstring& working_folder,
+                     std::wstring* path, std::wstring* failures) {
+  std::string absolute = url.empty() ? std::string() : JoinServerUrl(server, url, true);
+  std::string name = PackageFileName(absolute);
+  HttpUrl parsed;
+  if (absolute.empty() || name.empty() || ParseHttpUrl(absolute, &parsed) == kSchemeUnknown) {
+    *failures += L"  * Parse URL : [" + ToWide(url) + L"]\n";
+    return false;
+  }
+  std::string data;
+  if (DownloadToString(absolute, NULL, 0, 0, &data) != 0) {
+    *failures += L"  * HTTP DownLoad Error : [" + ToWide(absolute) + L"]\n";
+    return false;
+  }
+  *path = working_folder + ToWide(name);
+  if (!SaveFile(*path, data)) {
+    *failures += L"  * Save DownLoaded Data To File Error : [" + *path + L"]\n";
+    return false;
+  }
+  return true;
+}
+
+// The digest decides whether anything from the file may run: a package
+// that would be run or extracted needs a hash, and only an exact match of
+// the lower-case hex text passes.
+bool DigestMatches(const ModuleInfo& module, const std::wstring& path, const std::string& kind) {
+  if (module.hash.empty()) return kind != "EXE" && kind != "CAB";
+  std::string digest;
+  if (FileSha256Hex(path, &digest) != kFileDigestOk) return false;
+  return digest == module.hash;
+}
+
+std::wstring ExtractionFolder(const std::wstring& working_folder, const std::wstring& file_name) {
+  std::wstring base = working_folder + file_name + L"_files";
+  std::wstring folder = base;
+  for (int n = 2; GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES; ++n) {
+    folder = base + L"_" + std::to_wstring(n);
+  }
+  return folder;
+}
+
+int LogCodeForStage(int stage) {
+  if (stage == kStageExtractCab || stage == kStageInfLookup) return kLogExtractFailed;
+  if (stage == kStageInfHooks) return kLogHookFailed;
+  if (stage == kStageAddCode) return kLogAddCodeFailed;
+  return 0;
+}
+
+int Install(const ModuleInfo* module, const std::wstring& working_folder, const ParameterMap& parameters,
+            InstallReporter* reporter) {
+  reporter->SendProgress(kStageModuleStart);
+  if (module == nullptr) {
+    reporter->SetStatusMessage(kTextDataError);
+    return 0;
+  }
+  const std::string& user_agent = parameters.Get("browserver");
+  if (IsRepairOnlyStatus(module->status)) {
+    if (RepairOrRemoveModule(*module, kModeRepair, user_agent) != 0) return 0;
+    reporter->SetStatusMessage(kTextInstallSuccess);
+    return 1;
+  }
+
+  std::wstring package;
+  std::wstring failures;
+  bool downloaded = false;
+  for (int attempt = 0; attempt < kDownloadAttempts && !downloaded; ++attempt) {
+    reporter->SetStatusMessage(attempt == 0 ? kTextDownloading : kTextBackDownloading);
+    reporter->SendProgress(kStageDownloading);
+    const std::string& url = attempt == 0 ? module->cab : module->cab2;
+    downloaded = DownloadPackage(url, parameters.Get("skellanurl"), working_folder, &package, &failures);
+  }
+  if (!downloaded) {
+    reporter->SetStatusMessage(kTextFailedDownload);
+    reporter->SendSetupLog(kLogDownloadFailed, failures);
+    return 0;
+  }
+
+  reporter->SetStatusMessage(kTextVerifying);
+  reporter->SendProgress(kStageVerifying);
+  const std::wstring file_name = package.substr(package.find_last_of(L'\\') + 1);
+  const std::string kind = PackageKind(ToNarrow(file_name));
+  if (!DigestMatches(*module, package, kind)) {
+    // Nothing unverified is left where it could be started later.
+    DeleteFileW(package.c_str());
+    reporter->SetStatusMessage(kTextFailedVerify);
+    reporter->SendSetupLog(kLogDigestMismatch, std::wstring());
+    return 0;
+  }
+
+  reporter->SetStatusMessage(kTextInstalling);
+  reporter->SendProgress(kStageInstalling);
+  if (kind == "EXE") {
+    RemoveCompatibilityLayer(package);
+    SetupProgramRun run;
+    run.program = package;
+    run.parameters = ToWide(module->option);
+    run.module_name = module->name;
+    run.user_agent = user_agent;
+    if (RunSetupProgram(run) != kSetupProgramOk) {
+      reporter->SetStatusMessage(kTextFailedInstall);
+      return 0;
+    }
+    RepairOrRemoveModule(*module, kModeRepair, user_agent);
+  } else if (kind == "CAB") {
+    CabInstallJob job;
+    job.cabinet = package;
+    job.extract_folder = ExtractionFolder(working_folder, file_name);
+    job.server_url = parameters.Get("skellanurl");
+    job.user_agent = user_agent;
+    job.module_name = module->name;
+    CabInstallOutcome outcome;
+    if (InstallCabPackage(job, &outcome) != 0) {
+      reporter->SetStatusMessage(kTextFailedInstall);
+      int code = LogCodeForStage(outcome.stage);
+      if (code != 0) reporter->SendSetupLog(code, outcome.message);
+      return 0;
+    }
+    RepairOrRemoveModule(*module, kModeRepair, user_agent);
+  }
+  reporter->SetStatusMessage(kTextInstallSuccess);
+  return 1;
+}
+
+int Uninstall(const ModuleInfo* module, const ParameterMap& parameters, InstallReporter* reporter) {
+  reporter->SendProgress(kStageModuleStart);
+  if (module == nullptr) {
+    reporter->SetStatusMessage(kTextDataError);
+    return 0;
+  }
+  reporter->SetStatusMessage(kTextUninstalling);
+  reporter->SendProgress(kStageUninstalling);
+  if (RepairOrRemoveModule(*module, kModeRemove, parameters.Get("browserver")) != 0) {
+    reporter->SetStatusMessage(kTextFailedUninstall);
+    reporter->SendSetupLog(kLogUninstallFailed, std::wstring());
+    return 0;
+  }
+  reporter->SetStatusMessage(kTextUninstallSuccess);
+  return 1;
+}
+
+}  // namespace
+
+int InstallModule(const ModuleInfo* module, const std::wstring& working_folder, const ParameterMap& parameters,
+                  InstallReporter* reporter) {
+  SilentReporter silent;
+  if (reporter == nullptr) reporter = &silent;
+  try {
+    return Install(module, working_folder, parameters, reporter);
+  } catch (const std::bad_alloc&) {
+    reporter->SetStatusMessage(kTextFailedInstall);
+    return 0;
+  }
+}
+
+int UninstallModule(const ModuleInfo* module, const ParameterMap& parameters, InstallReporter* reporter) {
+  SilentReporter silent;
+  if (reporter == nullptr) reporter = &silent;
+  try {
+    return Uninstall(module, parameters, reporter);
+  } catch (const std::bad_alloc&) {
+    reporter->SetStatusMessage(kTextFailedUninstall);
+    return 0;
+  }
+}
+
+}  // namespace corvale

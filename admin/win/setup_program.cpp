@@ -1,0 +1,160 @@
+#include "admin/win/setup_program.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "core/browser_detect.h"
+#include "core/text_util.h"
+#include "core/version_compare.h"
+#include "core/win/os_info.h"
+#include "core/win/scoped_handles.h"
+#include "core/win/wide_text.h"
+
+namespace corvale {
+
+namespace {
+
+// SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI
+const ULONG kShellExecuteFlags = 0x540;
+
+const char* const kDrmPackages[] = {
+    "Fasoo_DRM_FSW_for_Default_Set_Wix_x64",
+    "Fasoo_DRM_FSW_for_Default_Set_Wix",
+    "Fasoo_DRM_FSW_for_VODORADEZ_x64",
+    "Fasoo_DRM_FSW_for_VODORADEZ",
+};
+
+// The resident client of this path keeps running after its start, so it
+// is started without waiting: waiting would hold the install run forever.
+const char kResidentClient[] = "KeySharpNxBiz\\keysharpnxbiz.exe";
+
+const wchar_t kCloseBrowserCaption[] = L"Corvael";
+const wchar_t kCloseBrowserQuestion[] =
+    L"\xC758 \xC124\xCE58\xB97C \xC704\xD574\xC11C ie\xB97C \xC885\xB8CC\xD574\xC57C\xD569\xB2C8\xB2E4.\n"
+    L"ie\xB97C \xC885\xB8CC\xD558\xC2DC\xACA0\xC2B5\xB2C8\xAE4C?";
+
+bool IsVistaOrLater() {
+  OsInfo os;
+  if (GetOsInfo(&os) != kOsInfoOk) return false;
+  int order = CompareVersion(os.version, "6.0");
+  return order == kVersionEqual || order == kVersionInstalledNewer;
+}
+
+bool CalledFromInternetExplorer(const std::string& user_agent) {
+  BrowserInfo browser;
+  // The user agent alone decides; the platform text only has to name Windows.
+  if (DetectBrowser(user_agent, "win32", &browser) != kBrowserDetected) return false;
+  return browser.name == "ie";
+}
+
+bool NamesDrmPackage(const std::string& text) {
+  for (const char* name : kDrmPackages) {
+    if (text.find(name) != std::string::npos) return true;
+  }
+  return false;
+}
+
+int CloseInternetExplorer(const std::string& module_name) {
+  std::wstring question = ToWide(module_name) + kCloseBrowserQuestion;
+  if (MessageBoxW(NULL, question.c_str(), kCloseBrowserCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    return kSetupProgramUserDeclined;
+  }
+  // The browser may restart a frame process on the first kill.
+  StartHiddenHelper(L"taskkill", L"/F /IM iexplore.exe");
+  Sleep(500);
+  StartHiddenHelper(L"taskkill", L"/F /IM iexplore.exe");
+  return kSetupProgramOk;
+}
+
+}  // namespace
+
+bool StartHiddenHelper(const std::wstring& program, const std::wstring& parameters) {
+  SHELLEXECUTEINFOW info;
+  ZeroMemory(&info, sizeof(info));
+  info.cbSize = sizeof(info);
+  info.fMask = kShellExecuteFlags;
+  info.lpVerb = L"open";
+  info.lpFile = program.c_str();
+  info.lpParameters = parameters.c_str();
+  info.nShow = SW_HIDE;
+  if (!ShellExecuteExW(&info)) return false;
+  if (info.hProcess != NULL) CloseHandle(info.hProcess);
+  return true;
+}
+
+void SplitCommandLine(const std::wstring& command, std::wstring* program, std::wstring* parameters) {
+  std::wstring text = command;
+  std::wstring::size_type start = text.find_first_not_of(L" \t");
+  if (start == std::wstring::npos) {
+    program->clear();
+    parameters->clear();
+    return;
+  }
+  text.erase(0, start);
+  std::wstring::size_type end;
+  if (text[0] == L'"') {
+    end = text.find(L'"', 1);
+    *program = text.substr(1, end == std::wstring::npos ? std::wstring::npos : end - 1);
+    end = end == std::wstring::npos ? text.size() : end + 1;
+  } else {
+    end = text.find_first_of(L" \t");
+    if (end == std::wstring::npos) end = text.size();
+    *program = text.substr(0, end);
+  }
+  std::wstring rest = text.substr(end);
+  std::wstring::size_type first = rest.find_first_not_of(L" \t");
+  *parameters = first == std::wstring::npos ? std::wstring() : rest.substr(first);
+}
+
+void RemoveCompatibilityLayer(const std::wstring& program) {
+  HKEY key = NULL;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers", 0,
+                    KEY_SET_VALUE, &key) != ERROR_SUCCESS) {
+    return;
+  }
+  ScopedRegKey owner(key);
+  RegDeleteValueW(key, program.c_str());
+}
+
+int RunSetupProgram(const SetupProgramRun& run) {
+  std::wstring::size_type slash = run.program.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return kSetupProgramNoFolder;
+
+  const wchar_t* verb = L"open";
+  bool wait = true;
+  if (IsVistaOrLater()) {
+    verb = L"runas";
+  } else if (CalledFromInternetExplorer(run.user_agent)) {
+    const std::string program = ToNarrow(run.program);
+    if (NamesDrmPackage(program) || NamesDrmPackage(run.module_name)) {
+      int closed = CloseInternetExplorer(run.module_name);
+      if (closed != kSetupProgramOk) return closed;
+    }
+    const std::string upper = ToUpperText(program);
+    const std::string resident = ToUpperText(kResidentClient);
+    if (upper.size() >= resident.size() && upper.compare(upper.size() - resident.size(), resident.size(), resident) == 0) {
+      wait = false;
+    }
+  }
+
+  std::wstring folder = run.program.substr(0, slash);
+  SHELLEXECUTEINFOW info;
+  ZeroMemory(&info, sizeof(info));
+  info.cbSize = sizeof(info);
+  info.fMask = kShellExecuteFlags;
+  info.hwnd = GetForegroundWindow();
+  info.lpVerb = verb;
+  info.lpFile = run.program.c_str();
+  info.lpParameters = run.parameters.c_str();
+  info.lpDirectory = folder.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExW(&info)) return kSetupProgramStartFailed;
+  ScopedHandleObject process(info.hProcess);
+  if (!wait || !process) return kSetupProgramOk;
+  for (int waited = 0; run.wait_seconds <= 0 || waited < run.wait_seconds; ++waited) {
+    if (WaitForSingleObject(process.Get(), 1000) == WAIT_OBJECT_0) return kSetupProgramOk;
+  }
+  return kSetupProgramTimedOut;
+}
+
+}  // namespace corvale

@@ -1,0 +1,47 @@
+// Running the programs a package brings (setup programs, hook commands,
+// programs of APPLICATION2 modules) and the system's helpers (taskkill,
+// RegSvr32) from the install manager.
+#ifndef CORVALE_ADMIN_WIN_SETUP_PROGRAM_H
+#define CORVALE_ADMIN_WIN_SETUP_PROGRAM_H
+
+#include <string>
+
+namespace corvale {
+
+enum SetupProgramResult {
+  kSetupProgramOk = 0,
+  kSetupProgramNoFolder = -3,         // the path names no folder
+  kSetupProgramUserDeclined = -4,     // the user would not let Internet Explorer be closed
+  kSetupProgramStartFailed = -5,
+  kSetupProgramTimedOut = -6,         // still running after the wait limit
+};
+
+struct SetupProgramRun {
+  std::wstring program;      // full path
+  std::wstring parameters;
+  std::string module_name;   // shown when Internet Explorer must be closed
+  std::string user_agent;    // "browserver": which browser called us
+  int wait_seconds = 0;      // 0: wait until the program ends
+};
+
+// Starts the program through the shell ("runas" from Windows Vista on,
+// "open" before) and waits for it, checking once per second. On older
+// systems called from Internet Explorer, the DRM packages that cannot be
+// installed beside a running browser first ask to close it.
+int RunSetupProgram(const SetupProgramRun& run);
+
+// A command line as written in an INF hook: the program (quoted or up to
+// the first blank) and its parameters.
+void SplitCommandLine(const std::wstring& command, std::wstring* program, std::wstring* parameters);
+
+// Starts a system helper by name with a hidden window and does not wait.
+// False when the shell could not start it.
+bool StartHiddenHelper(const std::wstring& program, const std::wstring& parameters);
+
+// Removes the compatibility layers a user may have set for the program,
+// which would otherwise stop it from being elevated or installing cleanly.
+void RemoveCompatibilityLayer(const std::wstring& program);
+
+}  // namespace corvale
+
+#endif

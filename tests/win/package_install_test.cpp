@@ -1,0 +1,495 @@
+// Package installation against real packages built by the project (a setup
+// probe, a control with DllRegisterServer, cabinets made with gcab), served
+// by nginx, installed into the test prefix's registry and folders.
+#include "admin/win/module_installer.h"
+
+#include <windows.h>
+#include <process.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "admin/parameter_map.h"
+#include "admin/win/cabinet_extract.h"
+#include "core/hex_digest.h"
+#include "core/sha256.h"
+#include "core/text_util.h"
+#include "core/win/registry.h"
+#include "core/win/wide_text.h"
+#include "tests/win/support/message_box_watcher.h"
+#include "tests/win/support/test_paths.h"
+#include "tests/win/support/test_server.h"
+
+namespace corvale {
+namespace {
+
+using testing::BinaryDirectory;
+using testing::MessageBoxWatcher;
+using testing::SeenBox;
+using testing::TestServer;
+
+const char kProbeKey[] = "Software\\CorvaleTest\\SetupProbe";
+const char kInfDefaultKey[] = "Software\\CorvaleTest\\InfDefault";
+const char kProbeClass[] = "{5C0A1E00-0000-4C0A-8000-00000000C0DE}";
+const char kCaption[] = "CorvaleAdm";
+const char kUserAgent[] = "Mozilla/5.0 (Windows NT 6.1; Trident/7.0; rv:11.0) like Gecko";
+
+class RecordingReporter : public InstallReporter {
+ public:
+  void SetStatusMessage(int text_id) override { statuses.push_back(text_id); }
+  void SendProgress(int stage) override { stages.push_back(stage); }
+  void SendSetupLog(int result_code, const std::wstring& detail) override {
+    logs.push_back(std::make_pair(result_code, ToNarrow(detail)));
+  }
+  std::vector<int> statuses;
+  std::vector<int> stages;
+  std::vector<std::pair<int, std::string> > logs;
+};
+
+std::string ReadBytes(const std::string& path) {
+  std::string bytes;
+  HANDLE file = CreateFileW(ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  char buffer[8192];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof(buffer), &read, NULL) && read != 0) bytes.append(buffer, read);
+  CloseHandle(file);
+  return bytes;
+}
+
+std::string Sha256Hex(const std::string& bytes) {
+  SecretBytes digest;
+  Sha256Digest(bytes.data(), bytes.size(), &digest);
+  return HexDigest(digest.data(), digest.size());
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesW(ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string WindowsFolder() {
+  wchar_t path[MAX_PATH + 1];
+  UINT length = GetWindowsDirectoryW(path, MAX_PATH + 1);
+  return ToNarrow(std::wstring(path, length));
+}
+
+std::string RegisteredServer() {
+  return RegReadString(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kProbeClass + "\\InprocServer32", "", 0);
+}
+
+class HttpPackageInstall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string reason;
+    ASSERT_TRUE(server_.Load(&reason)) << reason;
+    std::string parameters = "cu=" + server_.Url("/site/") + "&bv=" + kUserAgent;
+    ParseParameterString(ReplaceAll(parameters, " ", "%20"), &parameters_);
+    ASSERT_EQ(server_.Url("/site/"), parameters_.Get("skellanurl"));
+    CreateDirectoryW(ToWide(BinaryDirectory() + "\\package_work").c_str(), NULL);
+    work_ = CreateWorkingFolderIn(ToWide(BinaryDirectory() + "\\package_work"));
+    ASSERT_FALSE(work_.empty());
+    RegDeleteTree(HKEY_CURRENT_USER, kProbeKey, 0);
+    RegDeleteTree(HKEY_CURRENT_USER, kInfDefaultKey, 0);
+  }
+  void TearDown() override {
+    if (!work_.empty()) {
+      EXPECT_EQ(0, DeleteWorkingFolder(work_));
+    }
+    RegDeleteTree(HKEY_CURRENT_USER, kProbeKey, 0);
+    RegDeleteTree(HKEY_CURRENT_USER, kInfDefaultKey, 0);
+  }
+
+  // Serves `bytes` below the site folder and returns a record for it.
+  ModuleInfo* Serve(const std::string& name, const std::string& bytes) {
+    EXPECT_TRUE(server_.WriteDocument("site/pkg/" + name, bytes));
+    module_.name = "probe";
+    module_.version = "1.0.0.1";
+    module_.cab = "pkg/" + name;
+    module_.hash = Sha256Hex(bytes);
+    module_.clsid = "application/x-corvale-probe";  // a plug-in type: no repair step
+    module_.status = 1;
+    return &module_;
+  }
+  ModuleInfo* ServeFile(const std::string& name, const std::string& path) { return Serve(name, ReadBytes(path)); }
+  std::string Package(const std::string& name) const { return BinaryDirectory() + "\\package\\" + name; }
+  std::string Work() const { return ToNarrow(work_); }
+
+  int Install(RecordingReporter* reporter) { return InstallModule(&module_, work_, parameters_, reporter); }
+
+  // Successful installs show nothing; a stray box would otherwise block.
+  void ExpectNoMessages() { EXPECT_TRUE(boxes_.Seen().empty()) << boxes_.Seen()[0].text; }
+
+  MessageBoxWatcher boxes_{kCaption};
+  TestServer server_;
+  ParameterMap parameters_;
+  std::wstring work_;
+  ModuleInfo module_;
+};
+
+TEST_F(HttpPackageInstall, SetupProgramRunsWithTheRecordsParameters) {
+  ServeFile("setup_probe.exe", BinaryDirectory() + "\\setup_probe.exe");
+  module_.option = "/S /D=probe";
+  RecordingReporter reporter;
+  EXPECT_EQ(1, Install(&reporter));
+  EXPECT_EQ((std::vector<int>{kTextDownloading, kTextVerifying, kTextInstalling, kTextInstallSuccess}),
+            reporter.statuses);
+  EXPECT_EQ((std::vector<int>{0, 1, 3, 4}), reporter.stages);
+  EXPECT_TRUE(reporter.logs.empty());
+  EXPECT_NE(std::string::npos, RegReadString(HKEY_CURRENT_USER, kProbeKey, "CommandLine", 0).find("/S /D=probe"));
+  EXPECT_TRUE(EqualsNoCase(Work() + "setup_probe.exe", RegReadString(HKEY_CURRENT_USER, kProbeKey, "Program", 0)));
+  ExpectNoMessages();
+}
+
+TEST_F(HttpPackageInstall, UnverifiedPackagesAreNeverRun) {
+  const std::string probe = ReadBytes(BinaryDirectory() + "\\setup_probe.exe");
+  const std::string right = Sha256Hex(probe);
+  const std::string wrong_hashes[] = {
+      ToUpperText(right),       // the digest is compared exactly, lower-case
+      Sha256Hex(probe + "x"),   // another file's digest
+      right.substr(0, 63),      // one digit short
+      std::string(),            // no digest at all for a program
+  };
+  for (const std::string& hash : wrong_hashes) {
+    Serve("setup_probe.exe", probe);
+    module_.hash = hash;
+    RecordingReporter reporter;
+    EXPECT_EQ(0, Install(&reporter)) << hash;
+    EXPECT_EQ((std::vector<int>{kTextDownloading, kTextVerifying, kTextFailedVerify}), reporter.statuses);
+    EXPECT_EQ((std::vector<int>{0, 1, 3}), reporter.stages);
+    ASSERT_EQ(1u, reporter.logs.size());
+    EXPECT_EQ(kLogDigestMismatch, reporter.logs[0].first);
+    EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kProbeKey, 0, false)) << "the setup program ran";
+    EXPECT_FALSE(Exists(Work() + "setup_probe.exe")) << "the unverified file was kept";
+  }
+}
+
+TEST_F(HttpPackageInstall, BothDownloadsFailing) {
+  Serve("unused.exe", "x");
+  module_.cab = "pkg/missing-primary.exe";
+  module_.cab2 = server_.Url("/site/pkg/missing-backup.exe");  // absolute: taken as it stands
+  RecordingReporter reporter;
+  EXPECT_EQ(0, Install(&reporter));
+  EXPECT_EQ((std::vector<int>{kTextDownloading, kTextBackDownloading, kTextFailedDownload}), reporter.statuses);
+  EXPECT_EQ((std::vector<int>{0, 1, 1}), reporter.stages);
+  ASSERT_EQ(1u, reporter.logs.size());
+  EXPECT_EQ(kLogDownloadFailed, reporter.logs[0].first);
+  EXPECT_EQ("  * HTTP DownLoad Error : [" + server_.Url("/site/pkg/missing-primary.exe") +
+                "]\n  * HTTP DownLoad Error : [" + server_.Url("/site/pkg/missing-backup.exe") + "]\n",
+            reporter.logs[0].second);
+  // A URL that names no file cannot be saved anywhere.
+  module_.cab = "pkg/";
+  module_.cab2.clear();
+  RecordingReporter unnamed;
+  EXPECT_EQ(0, Install(&unnamed));
+  ASSERT_EQ(1u, unnamed.logs.size());
+  EXPECT_EQ("  * Parse URL : [pkg/]\n  * Parse URL : []\n", unnamed.logs[0].second);
+}
+
+TEST_F(HttpPackageInstall, BackupUrlWhenThePrimaryFails) {
+  ServeFile("setup_probe.exe", BinaryDirectory() + "\\setup_probe.exe");
+  module_.cab2 = module_.cab;
+  module_.cab = "pkg/gone.exe";
+  RecordingReporter reporter;
+  EXPECT_EQ(1, Install(&reporter));
+  EXPECT_EQ((std::vector<int>{kTextDownloading, kTextBackDownloading, kTextVerifying, kTextInstalling,
+                              kTextInstallSuccess}),
+            reporter.statuses);
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kProbeKey, 0, false));
+  std::string log = server_.ReadAccessLog();
+  EXPECT_NE(std::string::npos, log.find("GET /site/pkg/gone.exe 404"));
+  EXPECT_NE(std::string::npos, log.find("GET /site/pkg/setup_probe.exe 200"));
+}
+
+TEST_F(HttpPackageInstall, OtherKindsAreOnlyKept) {
+  Serve("notes.txt", "not a program");
+  RecordingReporter reporter;
+  EXPECT_EQ(1, Install(&reporter));
+  EXPECT_EQ(kTextInstallSuccess, reporter.statuses.back());
+  EXPECT_EQ("not a program", ReadBytes(Work() + "notes.txt"));
+}
+
+TEST_F(HttpPackageInstall, CabinetWithDefaultInstallInf) {
+  ServeFile("default_install.cab", Package("default_install.cab"));
+  RecordingReporter reporter;
+  EXPECT_EQ(1, Install(&reporter));
+  EXPECT_EQ(kTextInstallSuccess, reporter.statuses.back());
+  EXPECT_EQ("yes", RegReadString(HKEY_CURRENT_USER, kInfDefaultKey, "Installed", 0));
+  ExpectNoMessages();
+}
+
+TEST_F(HttpPackageInstall, CabinetWithHooksAndAddCode) {
+  DeleteFileW(L"C:\\Cache\\activex_probe.dll");
+  RegDeleteTree(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kProbeClass, 0);
+  RegDeleteTree(HKEY_CURRENT_USER, std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Stats\\") + kProbeClass, 0);
+  ServeFile("add_code.cab", Package("add_code.cab"));
+  module_.clsid = std::string("ACTIVEX:") + kProbeClass;
+  RecordingReporter reporter;
+  EXPECT_EQ(1, Install(&reporter));
+  EXPECT_EQ(kTextInstallSuccess, reporter.statuses.back());
+
+  // The hook ran from the extraction folder with both folders expanded.
+  std::string command = RegReadString(HKEY_CURRENT_USER, kProbeKey, "CommandLine", 0);
+  EXPECT_NE(std::string::npos, command.find("\" /hook " + WindowsFolder() + "\\Downloaded Program Files")) << command;
+  EXPECT_TRUE(EqualsNoCase(Work() + "add_code.cab_files\\setup_probe.exe",
+                           RegReadString(HKEY_CURRENT_USER, kProbeKey, "Program", 0)));
+  // The control went to the cache folder and registered itself there.
+  EXPECT_TRUE(Exists("C:\\Cache\\activex_probe.dll"));
+  EXPECT_TRUE(EqualsNoCase("C:\\Cache\\activex_probe.dll", RegisteredServer())) << RegisteredServer();
+  // The ActiveX repair afterwards allows it on every site.
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER,
+                           std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Stats\\") + kProbeClass +
+                               "\\iexplore\\AllowedDomains\\*",
+                           0, false));
+  const std::string unit = std::string("SOFTWARE\\Microsoft\\Code Store Database\\Distribution Units\\") + kProbeClass;
+  EXPECT_EQ("MSICD", RegReadString(HKEY_LOCAL_MACHINE, unit, "Installer", 0));
+  EXPECT_EQ("pkg/add_code.cab", RegReadString(HKEY_LOCAL_MACHINE, unit + "\\DownloadInformation", "CODEBASE", 0));
+  EXPECT_EQ("1.0.0.1", RegReadString(HKEY_LOCAL_MACHINE, unit + "\\InstalledVersion", "", 0));
+  ExpectNoMessages();
+}
+
+TEST_F(HttpPackageInstall, CabinetWithOneControlAndNoInf) {
+  const std::string copy = WindowsFolder() + "\\Downloaded Program Files\\activex_probe.ocx";
+  DeleteFileW(ToWide(copy).c_str());
+  ServeFile("control_only.cab", Package("control_only.cab"));
+  RecordingReporter reporter;
+  EXPECT_EQ(1, Install(&reporter));
+  EXPECT_TRUE(Exists(copy));
+  EXPECT_TRUE(EqualsNoCase(copy, RegisteredServer())) << RegisteredServer();
+  ExpectNoMessages();
+}
+
+TEST_F(HttpPackageInstall, CabinetFailuresShowTheirMessage) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string message;  // with {W} for the working folder
+    int log_code;
+  };
+  const Case cases[] = {
+      {"two_infs.cab", ReadBytes(Package("two_infs.cab")),
+       "Inf File ERROR: \n Too many inf files in [{W}two_infs.cab_files]", kLogExtractFailed},
+      {"no_control.cab", ReadBytes(Package("no_control.cab")),
+       "File ERROR: \n Can not find inf and activex(ocx) file in [{W}no_control.cab_files]", kLogExtractFailed},
+      {"plain.cab", "MSCZ this is no cabinet", "Extract ERROR: The file is not a valid Cabinet: {W}plain.cab",
+       kLogExtractFailed},
+      {"sealed.cab", std::string("CRYP") + std::string(60, '\x01'),
+       "Extract ERROR: Not all files could be extracted:\n The CAB archive is encrypted but no decryption key was "
+       "set.",
+       kLogExtractFailed},
+      {"cut.cab", ReadBytes(Package("add_code.cab")).substr(0, 200),
+       "Extract ERROR: Not all files could be extracted:\n Corrupt cabinet", kLogExtractFailed},
+      {"bad_hook.cab", ReadBytes(Package("bad_hook.cab")),
+       "{W}bad_hook.cab_files\\not_in_package.exe /q Launch Fail!", kLogHookFailed},
+      {"bad_add_code.cab", ReadBytes(Package("bad_add_code.cab")),
+       "Installation files download error. [ftp://127.0.0.1/remote.dll]", kLogAddCodeFailed},
+  };
+  for (const Case& c : cases) {
+    boxes_.Clear();
+    Serve(c.name, c.bytes);
+    RecordingReporter reporter;
+    EXPECT_EQ(0, Install(&reporter)) << c.name;
+    EXPECT_EQ(kTextFailedInstall, reporter.statuses.back()) << c.name;
+    const std::string expected = ReplaceAll(c.message, "{W}", Work());
+    ASSERT_EQ(1u, reporter.logs.size()) << c.name;
+    EXPECT_EQ(c.log_code, reporter.logs[0].first) << c.name;
+    EXPECT_EQ(expected, reporter.logs[0].second);
+    std::vector<SeenBox> seen = boxes_.Seen();
+    ASSERT_EQ(1u, seen.size()) << c.name;
+    EXPECT_EQ(expected, seen[0].text);
+  }
+}
+
+TEST_F(HttpPackageInstall, RepairOnlyStatusNeedsNoDownload) {
+  const std::string stats = std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Stats\\") + kProbeClass;
+  const std::string settings = std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Settings\\") + kProbeClass;
+  RegDeleteTree(HKEY_CURRENT_USER, stats, 0);
+  RegWriteString(HKEY_CURRENT_USER, settings, "Flags", "1", 0);
+  module_.name = "probe";
+  module_.clsid = std::string("ACTIVEX:") + kProbeClass;
+  module_.cab = "pkg/never-fetched.cab";
+  module_.status = 5;
+  RecordingReporter reporter;
+  EXPECT_EQ(1, Install(&reporter));
+  EXPECT_EQ((std::vector<int>{kTextInstallSuccess}), reporter.statuses);
+  EXPECT_EQ(std::string::npos, server_.ReadAccessLog().find("never-fetched"));
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, stats + "\\iexplore\\AllowedDomains\\*", 0, false));
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, settings, 0, false));
+}
+
+TEST(PackageWorkingFolder, CreatedHiddenAndEmptiedEachRun) {
+  const std::wstring base = ToWide(BinaryDirectory() + "\\package_folder");
+  CreateDirectoryW(base.c_str(), NULL);
+  std::wstring folder = CreateWorkingFolderIn(base);
+  ASSERT_EQ(base + L"\\tovarel_temp\\", folder);
+  EXPECT_TRUE(GetFileAttributesW(folder.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  CreateDirectoryW((folder + L"sub").c_str(), NULL);
+  HANDLE file = CreateFileW((folder + L"sub\\left.txt").c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_READONLY, NULL);
+  CloseHandle(file);
+  // A new run starts empty.
+  EXPECT_EQ(folder, CreateWorkingFolderIn(base + L"\\"));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((folder + L"sub").c_str()));
+  EXPECT_EQ(0, DeleteWorkingFolder(folder));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder.c_str()));
+  EXPECT_EQ(L"", CreateWorkingFolderIn(L""));
+  RemoveDirectoryW(base.c_str());
+}
+
+unsigned __stdcall ExtractOnOtherThread(void* extract) {
+  std::wstring folder = ToWide(BinaryDirectory() + "\\package_thread");
+  return static_cast<unsigned>(
+      static_cast<Cabinet::CExtract*>(extract)->ExtractFile(ToWide(BinaryDirectory() + "\\package\\two_infs.cab"), folder));
+}
+
+TEST(CabinetExtract, OneInstancePerThreadAndNoCallsFromOthers) {
+  Cabinet::CExtract first;
+  ASSERT_EQ(0, first.CreateFDIContext());
+  Cabinet::CExtract second;
+  EXPECT_EQ(Cabinet::kExtractSecondInstance, second.CreateFDIContext());
+  EXPECT_EQ(L"There must be only one CExtract instance per thread at the same time! Call CleanUp() before you use "
+            L"another instance in the same thread!",
+            second.LastErrorText());
+
+  HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(NULL, 0, ExtractOnOtherThread, &first, 0, NULL));
+  ASSERT_NE(static_cast<HANDLE>(NULL), thread);
+  WaitForSingleObject(thread, INFINITE);
+  DWORD code = 0;
+  GetExitCodeThread(thread, &code);
+  CloseHandle(thread);
+  EXPECT_EQ(static_cast<DWORD>(Cabinet::kExtractOtherThread), code);
+
+  // After clean-up the thread may use another instance.
+  EXPECT_EQ(0, first.CleanUp());
+  EXPECT_EQ(0, second.CreateFDIContext());
+  const std::wstring folder = ToWide(BinaryDirectory() + "\\package_extract");
+  EXPECT_TRUE(second.IsCabinet(ToWide(BinaryDirectory() + "\\package\\two_infs.cab")));
+  EXPECT_EQ(0, second.ExtractFile(ToWide(BinaryDirectory() + "\\package\\two_infs.cab"), folder));
+  EXPECT_NE(std::string::npos, ReadBytes(ToNarrow(folder) + "\\second.inf").find("[Version]"));
+  EXPECT_TRUE(Exists(ToNarrow(folder) + "\\default_install.inf"));
+  EXPECT_EQ(0, second.CleanUp());
+  DeleteWorkingFolder(folder);
+}
+
+TEST(CabinetExtract, ErrorTexts) {
+  EXPECT_EQ(L"Success", Cabinet::ExtractErrorText(0));
+  EXPECT_EQ(L"Corrupt cabinet", Cabinet::ExtractErrorText(4));
+  EXPECT_EQ(L"Could not load Cabinet.dll", Cabinet::ExtractErrorText(1000));
+  EXPECT_EQ(L"Unknown error", Cabinet::ExtractErrorText(12));
+  // The system's own text for a known code.
+  const std::wstring denied = Cabinet::SystemErrorText(L"Failure writing to target file", ERROR_ACCESS_DENIED);
+  EXPECT_EQ(0u, denied.find(L"Failure writing to target file\nError 5: ")) << ToNarrow(denied);
+  EXPECT_EQ(std::wstring::npos, denied.find(L"Microsoft has no explanation"));
+  EXPECT_EQ(L"x\nError 987654: Microsoft has no explanation for this error code.",
+            Cabinet::SystemErrorText(L"x", 987654));
+}
+
+// Removal through UninstallModule, one case per module type, against
+// registrations made the way the installer or the bridge leaves them.
+class PackageRemoval : public ::testing::Test {
+ protected:
+  void SetUp() override { ParseParameterString("bv=" + ReplaceAll(kUserAgent, " ", "%20"), &parameters_); }
+  int Uninstall(ModuleInfo* module, RecordingReporter* reporter) {
+    return UninstallModule(module, parameters_, reporter);
+  }
+  // A copy of a built file that the removal may delete.
+  std::string CopyOf(const std::string& source, const std::string& name) {
+    std::string target = BinaryDirectory() + "\\" + name;
+    EXPECT_TRUE(CopyFileW(ToWide(source).c_str(), ToWide(target).c_str(), FALSE));
+    return target;
+  }
+  ParameterMap parameters_;
+};
+
+TEST_F(PackageRemoval, ActiveXControlIsUnregisteredAndDeleted) {
+  std::string control = CopyOf(BinaryDirectory() + "\\package\\activex_probe.dll", "removal_probe.ocx");
+  HMODULE library = LoadLibraryW(ToWide(control).c_str());
+  ASSERT_NE(static_cast<HMODULE>(NULL), library);
+  typedef HRESULT(WINAPI * Register)();
+  ASSERT_EQ(S_OK, reinterpret_cast<Register>(GetProcAddress(library, "DllRegisterServer"))());
+  FreeLibrary(library);
+  ASSERT_TRUE(EqualsNoCase(control, RegisteredServer()));
+
+  ModuleInfo module;
+  module.name = "probe";
+  module.clsid = std::string("ACTIVEX:") + kProbeClass;
+  RecordingReporter reporter;
+  EXPECT_EQ(1, Uninstall(&module, &reporter));
+  EXPECT_EQ((std::vector<int>{kTextUninstalling, kTextUninstallSuccess}), reporter.statuses);
+  EXPECT_EQ((std::vector<int>{0, 10}), reporter.stages);
+  EXPECT_FALSE(Exists(control));
+  EXPECT_EQ("", RegisteredServer());
+}
+
+TEST_F(PackageRemoval, PluginOfTheMimeTypeIsRemovedFromBothRoots) {
+  const std::string plugins = "Software\\MozillaPlugins\\@corvale.test/";
+  std::string user_copy = CopyOf(BinaryDirectory() + "\\fixtures\\version_single.dll", "removal_user.dll");
+  std::string machine_copy = CopyOf(BinaryDirectory() + "\\fixtures\\version_single.dll", "removal_machine.dll");
+  std::string other = CopyOf(BinaryDirectory() + "\\fixtures\\version_multi.dll", "removal_other.dll");
+  RegWriteString(HKEY_CURRENT_USER, plugins + "single", "Path", user_copy, 0);
+  RegWriteString(HKEY_LOCAL_MACHINE, plugins + "single", "Path", machine_copy, 0);
+  RegWriteString(HKEY_CURRENT_USER, plugins + "other", "Path", other, 0);
+
+  ModuleInfo module;
+  module.clsid = "NPAPI:application/x-corvale-other";  // the second type the file declares
+  RecordingReporter reporter;
+  EXPECT_EQ(1, Uninstall(&module, &reporter));
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, plugins + "single", 0, false));
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, plugins + "single", 0, false));
+  EXPECT_FALSE(Exists(user_copy));
+  EXPECT_FALSE(Exists(machine_copy));
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, plugins + "other", 0, false));
+  EXPECT_TRUE(Exists(other));
+  RegDeleteTree(HKEY_CURRENT_USER, plugins + "other", 0);
+  DeleteFileW(ToWide(other).c_str());
+}
+
+TEST_F(PackageRemoval, BridgeModuleLeavesTheListAndItsValue) {
+  const std::string key = "Software\\Tovarel\\Pontara\\corvale";
+  RegWriteString(HKEY_LOCAL_MACHINE, key, "", "list:first,Probe,last", 0);
+  RegWriteString(HKEY_LOCAL_MACHINE, key, "probe", "C:\\x\\probe.dll|1.0", 0);
+  ModuleInfo module;
+  module.clsid = "PONTARA:corvale;probe";
+  RecordingReporter reporter;
+  EXPECT_EQ(1, Uninstall(&module, &reporter));
+  EXPECT_EQ("list:first,last", RegReadString(HKEY_LOCAL_MACHINE, key, "", 0));
+  EXPECT_FALSE(RegValueExists(HKEY_LOCAL_MACHINE, key, "probe", 0));
+}
+
+TEST_F(PackageRemoval, BridgeRepairPutsTheModuleLastWithItsFile) {
+  const std::string list_key = "Software\\Tovarel\\Pontara\\corvale";
+  const std::string file_key = "Software\\Tovarel\\Pontara\\probe";
+  const std::string file = BinaryDirectory() + "\\package\\activex_probe.dll";
+  RegWriteString(HKEY_LOCAL_MACHINE, list_key, "", "list:PROBE,other", 0);
+  RegWriteString(HKEY_LOCAL_MACHINE, file_key, "", file, 0);
+  ModuleInfo module;
+  module.clsid = "PONTARA:corvale;probe";
+  module.status = 7;  // found, but not registered with the bridge
+  RecordingReporter reporter;
+  EXPECT_EQ(1, InstallModule(&module, L"", parameters_, &reporter));
+  EXPECT_EQ("list:other,probe", RegReadString(HKEY_LOCAL_MACHINE, list_key, "", 0));
+  EXPECT_EQ(file + "|1.0.0.1", RegReadString(HKEY_LOCAL_MACHINE, list_key, "probe", 0));
+  RegDeleteTree(HKEY_LOCAL_MACHINE, file_key, 0);
+  RegDeleteValue(list_key, "probe", 0);
+}
+
+TEST_F(PackageRemoval, FailuresAndMissingRecords) {
+  RecordingReporter missing;
+  EXPECT_EQ(0, Uninstall(nullptr, &missing));
+  EXPECT_EQ((std::vector<int>{kTextDataError}), missing.statuses);
+  RecordingReporter missing_install;
+  EXPECT_EQ(0, InstallModule(nullptr, L"", parameters_, &missing_install));
+  EXPECT_EQ((std::vector<int>{kTextDataError}), missing_install.statuses);
+
+  // A type nothing knows how to remove is a failed removal, logged with 11.
+  ModuleInfo module;
+  module.clsid = "SOMETHING:else";
+  RecordingReporter reporter;
+  EXPECT_EQ(0, Uninstall(&module, &reporter));
+  EXPECT_EQ((std::vector<int>{kTextUninstalling, kTextFailedUninstall}), reporter.statuses);
+  ASSERT_EQ(1u, reporter.logs.size());
+  EXPECT_EQ(kLogUninstallFailed, reporter.logs[0].first);
+}
+
+}  // namespace
+}  // namespace corvale
