@@ -52,8 +52,14 @@ CORVALE_FAKE_BRIDGE_RECORD=$(win_path "$CORVALE_WORK/bridge.txt")
 rm -f "$CORVALE_WORK/bridge.txt"
 wine_run "$target_win\\UnInstallCorvale.exe" /s
 grep -q '^started' "$CORVALE_WORK/bridge.txt" || { echo "FAILED: the bridge uninstaller did not run"; failures=$((failures + 1)); }
-# The running uninstaller cannot delete its own file; everything else goes.
+# The running uninstaller cannot delete its own file; everything else goes,
+# and the file with its folder is left to the next start of Windows.
 expect_same "left in the install directory" "UnInstallCorvale.exe" "$(cd "$target_unix" 2>/dev/null && find . -mindepth 1 | sed 's|^\./||')"
+pending=$(wine_run reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null | tr -d '\r' || true)
+case "$pending" in
+  *"Tovarel\Corvale\UnInstallCorvale.exe"*) echo "ok: uninstaller removed at the next start" ;;
+  *) echo "FAILED: uninstaller not scheduled for removal: $pending"; failures=$((failures + 1)) ;;
+esac
 expect_same "install key removed" "" "$(reg_value "$install_key" '')"
 expect_same "uninstall entry removed" "" "$(reg_value "$uninstall_key" DisplayName)"
 

@@ -34,6 +34,31 @@ void LeaveInstallDirectory() {
   if (units > 0 && units <= MAX_PATH) SetCurrentDirectoryW(system_directory);
 }
 
+// A running program cannot delete its own file. When the uninstaller lives
+// in the install directory (as the product installer puts it), its file and
+// the folders holding it are removed at the next start of Windows instead of
+// staying behind for good.
+void RemoveSelfAtReboot(const std::wstring& directory) {
+  wchar_t self[MAX_PATH + 1] = {0};
+  DWORD units = GetModuleFileNameW(NULL, self, MAX_PATH);
+  if (units == 0 || units >= MAX_PATH) return;
+  std::wstring path(self, units);
+  std::wstring prefix = directory + L"\\";
+  if (path.size() <= prefix.size() || CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, path.c_str(),
+                                                     static_cast<int>(prefix.size()), prefix.c_str(),
+                                                     static_cast<int>(prefix.size())) != CSTR_EQUAL) {
+    return;
+  }
+  if (!MoveFileExW(path.c_str(), NULL, MOVEFILE_DELAY_UNTIL_REBOOT)) return;
+  // Then its folders, innermost first, up to the install directory itself.
+  for (std::wstring::size_type slash = path.rfind(L'\\'); slash != std::wstring::npos && slash >= directory.size();
+       slash = path.rfind(L'\\', slash - 1)) {
+    std::wstring folder = path.substr(0, slash);
+    MoveFileExW(folder.c_str(), NULL, MOVEFILE_DELAY_UNTIL_REBOOT);
+    if (slash == directory.size()) break;
+  }
+}
+
 }  // namespace
 
 int RemoveProduct() {
@@ -45,7 +70,7 @@ int RemoveProduct() {
   LeaveInstallDirectory();
   // However the bridge uninstaller ends (or hangs), our own removal goes on.
   RunBridgeUninstaller(bridge_uninstaller, kBridgeUninstallerWaitMs);
-  RemoveDirectoryTree(directory);
+  if (RemoveDirectoryTree(directory) > 0) RemoveSelfAtReboot(directory);
   // The process's own registry view (0): the product's keys were written by
   // 32-bit programs, and a 32-bit process sees exactly that view.
   for (const char* key : kProductKeys) RegDeleteTree(HKEY_LOCAL_MACHINE, key, 0);
