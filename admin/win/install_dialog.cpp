@@ -20,6 +20,7 @@
 #include "admin/win/setup_log.h"
 #include "admin/win/ui_text.h"
 #include "core/envelope.h"
+#include "core/text_util.h"
 #include "core/win/registry.h"
 #include "core/win/wide_text.h"
 
@@ -324,8 +325,16 @@ void InstallDialog::BringToFront() {
   SetForegroundWindow(window_);
 }
 
+// The per-site keys share their parent with the product's own "Install"
+// key, whose default value is the install folder: a site named "install"
+// (or one whose name climbs into other keys) must not overwrite it.
 void InstallDialog::StoreSerial() {
-  RegWriteString(HKEY_LOCAL_MACHINE, kSerialKey + parameters_.Get("siteurl"), "", parameters_.Get("serial"), 0);
+  const std::string& site = parameters_.Get("siteurl");
+  if (site.empty() || site.find('\\') != std::string::npos || EqualsNoCase(site, "Install")) {
+    OutputDebugStringW(L"[Skellan] site serial not stored: the site id names no key of its own\n");
+    return;
+  }
+  RegWriteString(HKEY_LOCAL_MACHINE, kSerialKey + site, "", parameters_.Get("serial"), 0);
 }
 
 void InstallDialog::SetUpControls() {

@@ -4,45 +4,21 @@
 
 #include "admin/parameter_map.h"
 #include "admin/win/setup_log.h"
-#include "core/win/wide_text.h"
 
-// Package installation is built separately; until it is linked in, a
-// package counts as installed or removed as soon as its row is reached.
 namespace corvale {
 
-namespace {
-
-void Trace(const std::wstring& text) { OutputDebugStringW((L"[Skellan] " + text + L"\n").c_str()); }
-
-}  // namespace
-
-int InstallPackage(const ModuleInfo* module, const std::wstring& /*working_folder*/,
-                   const ParameterMap& /*parameters*/, InstallReporter* reporter) {
-  reporter->SendProgress(kStageModuleStart);
-  if (module == NULL) {
-    reporter->SetStatusMessage(kTextDataError);
-    return 0;
-  }
-  Trace(L"InstallModule " + ToWide(module->name));
-  reporter->SetStatusMessage(kTextInstallSuccess);
-  return 1;
+int InstallPackage(const ModuleInfo* module, const std::wstring& working_folder, const ParameterMap& parameters,
+                   InstallReporter* reporter) {
+  return InstallModule(module, working_folder, parameters, reporter);
 }
 
-int UninstallPackage(const ModuleInfo* module, const ParameterMap& /*parameters*/, InstallReporter* reporter) {
-  reporter->SendProgress(kStageModuleStart);
-  if (module == NULL) {
-    reporter->SetStatusMessage(kTextDataError);
-    return 0;
-  }
-  Trace(L"UninstallModule " + ToWide(module->name));
-  reporter->SendProgress(kStageUninstalling);
-  reporter->SetStatusMessage(kTextUninstallSuccess);
-  return 1;
+int UninstallPackage(const ModuleInfo* module, const ParameterMap& parameters, InstallReporter* reporter) {
+  return UninstallModule(module, parameters, reporter);
 }
 
-std::wstring MakeWorkingFolder() { return L"tovarel_temp\\"; }
+std::wstring MakeWorkingFolder() { return CreateWorkingFolder(); }
 
-void RemoveWorkingFolder(const std::wstring& /*folder*/) {}
+void RemoveWorkingFolder(const std::wstring& folder) { DeleteWorkingFolder(folder); }
 
 CLogManager* NewLogManager(HWND window) {
   CLogManager* log = new (std::nothrow) CLogManager();

@@ -55,6 +55,7 @@ void RecordFailure(WorkerContext* context, const ModuleRow& row) {
 void RunInstall(WorkerContext* context) {
   CModuleList* list = context->install_list;
   std::wstring folder = MakeWorkingFolder();
+  if (folder.empty()) OutputDebugStringW(L"[Skellan] InstallWorker: no working folder\n");
   int count = list->RowCount();
   for (int index = 0; index < count; ++index) {
     ModuleRow* row = list->Row(index);

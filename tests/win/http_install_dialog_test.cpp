@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "core/win/wide_text.h"
 #include "tests/win/support/child_process.h"
 #include "tests/win/support/fixture_files.h"
+#include "tests/win/support/install_directory.h"
 #include "tests/win/support/message_box_watcher.h"
 #include "tests/win/support/test_paths.h"
 #include "tests/win/support/test_server.h"
@@ -93,6 +95,9 @@ struct SiteModule {
   std::string clsid;
   std::string must;
   std::string package;  // file name below pkg/
+  bool served = true;    // the server has the package
+  std::string hash;      // the declared digest; empty: the package's own
+  std::string help_url;
 };
 
 std::string SetupInfoOf(const std::vector<SiteModule>& modules, const std::string& server) {
@@ -102,8 +107,8 @@ std::string SetupInfoOf(const std::vector<SiteModule>& modules, const std::strin
     std::string package = "package of " + module.name;
     xml += "  <Module id=\"m" + std::to_string(++id) + "\" name=\"" + module.name +
            "\" version=\"1.2.3.4\" cab=\"" + server + "pkg/" + module.package + "\" cab2=\"\" option=\"\" must=\"" +
-           module.must + "\" clsid=\"" + module.clsid + "\" hash=\"" + Sha256Hex(package) +
-           "\" helpurl=\"\">\n"
+           module.must + "\" clsid=\"" + module.clsid + "\" hash=\"" +
+           (module.hash.empty() ? Sha256Hex(package) : module.hash) + "\" helpurl=\"" + module.help_url + "\">\n"
            "    <Condition type=\"os\" version=\"windows[xp-]\" bit=\"32;64\"/>\n"
            "    <Condition type=\"browser\" version=\"chrome[60-]\" bit=\"32\" language=\"ko\"/>\n"
            "  </Module>\n";
@@ -331,7 +336,7 @@ class HttpInstallDialogTest : public ::testing::Test {
     // A copy of the fixture control (version 1.2.3.4): removing the module
     // deletes the control's file.
     present_dll_ = testing::BinaryDirectory() + "\\dialog_present.dll";
-    ASSERT_TRUE(CopyFileA(testing_support::FixturePath("version_single.dll").c_str(), present_dll_.c_str(), FALSE));
+    ASSERT_TRUE(PlaceControl());
     const std::string& dll = present_dll_;
     ASSERT_EQ(0, RegWriteString(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kPresentClsid + "\\InprocServer32", "",
                                 dll, 0));
@@ -340,6 +345,8 @@ class HttpInstallDialogTest : public ::testing::Test {
                                     kPresentClsid + "\\iexplore\\AllowedDomains\\*",
                                 "", "", 0));
     ASSERT_TRUE(server_.WriteDocument("log/setuplog", "OK"));
+    // Packages are kept below the install folder while a run lasts.
+    install_.reset(new testing::ScopedInstallDirectory(testing::BinaryDirectory()));
     request_number_ = 7100 + static_cast<int>(GetTickCount() % 1000);
     RegDeleteTree(HKEY_CURRENT_USER, ResultKey(), 0);
   }
@@ -350,6 +357,12 @@ class HttpInstallDialogTest : public ::testing::Test {
                   std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Stats\\") + kPresentClsid, 0);
     RegDeleteTree(HKEY_CURRENT_USER, ResultKey(), 0);
     DeleteFileA(present_dll_.c_str());
+    install_.reset();
+  }
+
+  // (Re)places the present control's file; a removal deletes it.
+  bool PlaceControl() const {
+    return CopyFileA(testing_support::FixturePath("version_single.dll").c_str(), present_dll_.c_str(), FALSE) != 0;
   }
 
   std::string ResultKey() const { return kResultKeyPrefix + std::to_string(request_number_); }
@@ -361,6 +374,7 @@ class HttpInstallDialogTest : public ::testing::Test {
     ASSERT_FALSE(envelope.empty());
     ASSERT_TRUE(server_.WriteDocument("dialog/file/script/" + site + "_setupinfo.xml.enc", envelope));
     for (const SiteModule& module : modules) {
+      if (!module.served) continue;
       ASSERT_TRUE(server_.WriteDocument("dialog/pkg/" + module.package, "package of " + module.name));
     }
   }
@@ -407,6 +421,7 @@ class HttpInstallDialogTest : public ::testing::Test {
   testing::TestServer server_;
   std::string server_url_;
   std::string present_dll_;
+  std::unique_ptr<testing::ScopedInstallDirectory> install_;
   int request_number_ = 0;
 };
 
@@ -600,6 +615,10 @@ TEST_F(HttpInstallDialogTest, InstallRunsTheTickedRowsOnly) {
             log.find("&cwURL=install&moduleName=BetaControl&moduleVer=1%2E2%2E3%2E4&resultCode=0000"))
       << log;
   EXPECT_EQ(std::string::npos, log.find("moduleName=GammaControl"));
+  // The site is called "install": its serial must not take the place of the
+  // install folder, which shares the parent key with the per-site serials.
+  EXPECT_EQ(testing::BinaryDirectory(),
+            RegReadString(HKEY_LOCAL_MACHINE, "Software\\Tovarel\\Corvale\\corvale\\Install", "", 0));
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kInstallButton)));
   EXPECT_EQ("0", CloseAndResult(&run, dialog));
 }
@@ -642,6 +661,7 @@ TEST_F(HttpInstallDialogTest, CompletionOutcomesByType) {
       {"2", "&cat=2", kInstallButton, {}, "BetaControl|install success|x\n", "0"},
   };
   for (const Case& c : cases) {
+    ASSERT_TRUE(PlaceControl());
     MessageBoxWatcher boxes(kCaption, true);
     ManagerRun run(Parameters("done", c.ui_type, c.extra));
     HWND dialog = run.Dialog();
@@ -655,6 +675,73 @@ TEST_F(HttpInstallDialogTest, CompletionOutcomesByType) {
     EXPECT_FALSE(run.Ended(0));
     EXPECT_EQ(c.result, CloseAndResult(&run, dialog)) << c.ui_type;
   }
+}
+
+// Failed packages: each failure is told as it happens (the setup log's
+// notice), then the error report lists them with their URLs; type 1 stays
+// open, type 2 ends with the outcome. A help page offered in the report is
+// opened once the user confirms.
+TEST_F(HttpInstallDialogTest, FailuresAreReportedAndEndSinglePurposeRuns) {
+  std::string marker = testing::BinaryDirectory() + "\\help_page_opened.txt";
+  std::string help = testing::BinaryDirectory() + "\\help_page_marker.exe";
+  SiteModule beta = {"BetaControl", kMissingClsid, "N", "beta.dat"};
+  SiteModule gamma = {"GammaControl", kOtherMissingClsid, "N", "gamma-absent.dat"};
+  gamma.served = false;
+  SiteModule delta = {"DeltaControl", "{D1A0B2C3-0000-4000-8000-0000000000A4}", "N", "delta.dat"};
+  delta.hash = Sha256Hex("another package");
+  SiteModule helped = delta;
+  helped.help_url = help;
+  std::string pkg = server_url_ + "pkg/";
+  std::string report = "The following error occurred during the installation\n"
+                       "[GammaControl]  * Raise Error : [failed download]\n"
+                       "  * DownLoad URL :\n    ** [" + pkg + "gamma-absent.dat]"
+                       "[DeltaControl]  * Raise Error : [failed verify]\n"
+                       "  * DownLoad URL :\n    ** [" + pkg + "delta.dat]";
+  struct Case {
+    std::string ui_type;
+    SiteModule last;
+    std::string report;
+    bool ends_itself;
+  } cases[] = {
+      {"1", delta, report, false},
+      {"2", delta, report, true},
+      {"1", helped, report + "\n** ** The press of a [ok] button will open the Help page. ** **", false},
+  };
+  for (const Case& c : cases) {
+    DeleteFileA(marker.c_str());
+    Publish("fail", {beta, gamma, c.last});
+    MessageBoxWatcher boxes(kCaption, true);
+    ManagerRun run(Parameters("fail", c.ui_type, ""));
+    HWND dialog = run.Dialog();
+    ASSERT_NE(nullptr, dialog) << c.ui_type;
+    HWND list = GetDlgItem(dialog, kInstallList);
+    Press(dialog, kInstallButton);
+    ASSERT_TRUE(WaitFor(&run, [&] { return boxes.Seen().size() >= 4; })) << Describe(ReadRows(run.process(), list));
+    std::vector<std::string> texts = Texts(boxes.Seen());
+    EXPECT_EQ("Cannot download Plug-in Setup File", texts[0].substr(0, texts[0].find('\n'))) << texts[0];
+    EXPECT_EQ("cannot verify install package.", texts[1]);
+    EXPECT_EQ(c.report, texts[2]);
+    EXPECT_EQ("Setup completed.", texts[3]);
+    std::string log = server_.ReadAccessLog();
+    EXPECT_NE(std::string::npos, log.find("moduleName=BetaControl&moduleVer=1%2E2%2E3%2E4&resultCode=0000"));
+    EXPECT_NE(std::string::npos, log.find("moduleName=GammaControl&moduleVer=1%2E2%2E3%2E4&resultCode=0003"));
+    EXPECT_NE(std::string::npos, log.find("moduleName=DeltaControl&moduleVer=1%2E2%2E3%2E4&resultCode=0017"));
+    if (c.ends_itself) {
+      EXPECT_TRUE(run.Ended(kPatience));
+      EXPECT_EQ("1", Result());
+    } else {
+      EXPECT_EQ("BetaControl|install success|x\nGammaControl|failed download|x\nDeltaControl|failed verify|x\n",
+                Describe(ReadRows(run.process(), list)));
+      EXPECT_FALSE(run.Ended(500));
+      EXPECT_EQ("1", CloseAndResult(&run, dialog));
+    }
+    bool help_offered = !c.last.help_url.empty();
+    if (help_offered) EXPECT_TRUE(WaitFor(&run, [&] { return GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES; }));
+    EXPECT_EQ(help_offered, GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES) << c.ui_type;
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((testing::BinaryDirectory() + "\\tovarel_temp").c_str()))
+        << "the working folder goes with the run";
+  }
+  DeleteFileA(marker.c_str());
 }
 
 }  // namespace
