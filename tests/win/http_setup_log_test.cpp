@@ -152,7 +152,19 @@ class HttpSetupLog : public ::testing::Test {
   void ServeLogPath(const std::string& path) { ASSERT_TRUE(server_.WriteDocument(path.substr(1), "OK\n")) << path; }
 
   // The request URIs the server saw for `path` so far, in order, with status.
-  std::vector<std::string> RequestsFor(const std::string& path) {
+  // nginx writes a request's log line after answering it, so the last
+  // report may reach the log a moment after its sender saw the answer: wait
+  // (a few seconds at most) until `at_least` requests are there.
+  std::vector<std::string> RequestsFor(const std::string& path, size_t at_least = 0) {
+    std::vector<std::string> requests = ParseRequests(path);
+    for (int i = 0; i < 100 && requests.size() < at_least; ++i) {
+      Sleep(50);
+      requests = ParseRequests(path);
+    }
+    return requests;
+  }
+
+  std::vector<std::string> ParseRequests(const std::string& path) {
     std::vector<std::string> requests;
     std::string log = server_.ReadAccessLog();
     std::string::size_type start = 0;
@@ -262,7 +274,7 @@ TEST_F(HttpSetupLog, EachResultReachesTheServerAndFailuresAreShown) {
     }
     expected_requests.push_back(path + "?" + kKnownRunQuery + c.tail + " 200");
   }
-  EXPECT_EQ(expected_requests, RequestsFor(path));
+  EXPECT_EQ(expected_requests, RequestsFor(path, expected_requests.size()));
 
   // The notices were real boxes, closed before each report went on.
   std::vector<testing::SeenBox> seen = boxes.Seen();
@@ -316,7 +328,7 @@ TEST_F(HttpSetupLog, RunFactsComeFromParametersAndMachine) {
           "&cwVer=1%2E0%2E0%2E402&cwURL=s01&moduleName=abc&moduleVer=1%2E0%2E0%2E1&resultCode=0017"
           "&Serial=A1B2%2DC3D4 200",
   };
-  EXPECT_EQ(expected, RequestsFor(path));
+  EXPECT_EQ(expected, RequestsFor(path, expected.size()));
   // A failure with no dialog to show it in is only logged.
   EXPECT_TRUE(notices_.Take().empty());
 }
@@ -384,7 +396,7 @@ TEST_F(HttpSetupLog, DebugLinesTellWhatWasSent) {
       tool + "\"" + facts + "&au=" + Encoded(server_.Url("")) + "\" 17 abc 1.0 \"  * detail\"", "[Skellan]",
       &printed);
   EXPECT_EQ("1\r\n", printed);
-  std::vector<std::string> requests = RequestsFor(path);
+  std::vector<std::string> requests = RequestsFor(path, 1);
   ASSERT_EQ(1u, requests.size());
   const std::string url = server_.Url(requests[0].substr(0, requests[0].size() - 4));  // without " 200"
   EXPECT_EQ((std::vector<std::string>{browser_lines[0], browser_lines[1],
