@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <cstring>
 #include <new>
 
 #include "core/text_util.h"
@@ -11,6 +12,9 @@ namespace corvale {
 namespace {
 
 const char kForcedMarker[] = ";[F]";
+
+// Zero bytes after the text; more than the three a character can overrun.
+const size_t kReaderPadding = 8;
 
 std::string AttributeText(const TiXmlElement& element, const char* name) {
   const char* value = element.Attribute(name);
@@ -147,6 +151,14 @@ ModuleChain BuildChain(const std::string& xml) {
 
 ModuleChain ParseSetupInfo(std::string xml) {
   try {
+    // The XML reader ends the text at its first zero byte, but its UTF-8
+    // reading steps over a whole multi-byte character even when the text
+    // stops inside one, up to three bytes past that zero byte, and reads on
+    // from there. So the text is cut at its first zero byte and followed by
+    // a few more: every such step then lands on a zero byte inside the
+    // buffer, where the reader stops.
+    xml.resize(std::strlen(xml.c_str()));
+    xml.append(kReaderPadding, '\0');
     return BuildChain(xml);
   } catch (const std::bad_alloc&) {
     return ModuleChain();
