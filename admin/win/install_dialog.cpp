@@ -22,6 +22,7 @@
 #include "core/envelope.h"
 #include "core/text_util.h"
 #include "core/win/registry.h"
+#include "core/win/setup_info_fetch.h"
 #include "core/win/wide_text.h"
 
 namespace corvale {
@@ -305,7 +306,9 @@ bool InstallDialog::TrustServer() {
   const std::string& server_url = parameters_.Get("skellanurl");
   if (VerifyServerUrl(server_url, parameters_.Get("hoha"))) return true;
   Show(L"SkellanURL[" + ToWide(server_url) + L"] Server's URL Is untrust !!", MB_OK | MB_ICONSTOP);
-  Finish(0);
+  // 0 would tell the page that the installation went well; the library
+  // reports a negative result as a cancelled run instead.
+  Finish(kFetchServerMismatch);
   return false;
 }
 

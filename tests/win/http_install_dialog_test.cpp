@@ -425,13 +425,15 @@ class HttpInstallDialogTest : public ::testing::Test {
   int request_number_ = 0;
 };
 
-TEST_F(HttpInstallDialogTest, UntrustedServerIsNamedAndTheDialogEndsWithZero) {
+// The server check fails as the library's own check does (-6), so that
+// the page is not told that the installation went well.
+TEST_F(HttpInstallDialogTest, UntrustedServerIsNamedAndTheRunEndsAsCancelled) {
   MessageBoxWatcher boxes(kCaption, true);
   std::string parameters = Parameters("trust", "1", "");
   parameters.replace(parameters.find("&hoha=") + 6, 4, "AAAA");
   ManagerRun run(parameters);
   ASSERT_TRUE(run.Ended(kPatience));
-  EXPECT_EQ("0", Result());
+  EXPECT_EQ("-6", Result());
   std::vector<std::string> texts = Texts(boxes.Seen());
   ASSERT_EQ(1u, texts.size());
   EXPECT_EQ("SkellanURL[" + server_url_ + "] Server's URL Is untrust !!", texts[0]);
