@@ -98,15 +98,21 @@ struct SiteModule {
   bool served = true;    // the server has the package
   std::string hash;      // the declared digest; empty: the package's own
   std::string help_url;
+  std::string content;   // the package's bytes; empty: "package of " + name
+  std::string option;    // a setup program's parameters
 };
+
+std::string PackageOf(const SiteModule& module) {
+  return module.content.empty() ? "package of " + module.name : module.content;
+}
 
 std::string SetupInfoOf(const std::vector<SiteModule>& modules, const std::string& server) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\n<SetupInfo>\n";
   int id = 0;
   for (const SiteModule& module : modules) {
-    std::string package = "package of " + module.name;
+    std::string package = PackageOf(module);
     xml += "  <Module id=\"m" + std::to_string(++id) + "\" name=\"" + module.name +
-           "\" version=\"1.2.3.4\" cab=\"" + server + "pkg/" + module.package + "\" cab2=\"\" option=\"\" must=\"" +
+           "\" version=\"1.2.3.4\" cab=\"" + server + "pkg/" + module.package + "\" cab2=\"\" option=\"" + module.option + "\" must=\"" +
            module.must + "\" clsid=\"" + module.clsid + "\" hash=\"" +
            (module.hash.empty() ? Sha256Hex(package) : module.hash) + "\" helpurl=\"" + module.help_url + "\">\n"
            "    <Condition type=\"os\" version=\"windows[xp-]\" bit=\"32;64\"/>\n"
@@ -356,6 +362,13 @@ class HttpInstallDialogTest : public ::testing::Test {
     RegDeleteTree(HKEY_CURRENT_USER,
                   std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Stats\\") + kPresentClsid, 0);
     RegDeleteTree(HKEY_CURRENT_USER, ResultKey(), 0);
+    // What installing the controls wrote for Internet Explorer.
+    for (const char* clsid : {kMissingClsid, kOtherMissingClsid}) {
+      RegDeleteTree(HKEY_CURRENT_USER,
+                    std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Stats\\") + clsid, 0);
+      RegDeleteTree(HKEY_LOCAL_MACHINE,
+                    std::string("SOFTWARE\\Microsoft\\Code Store Database\\Distribution Units\\") + clsid, 0);
+    }
     DeleteFileA(present_dll_.c_str());
     install_.reset();
   }
@@ -375,7 +388,7 @@ class HttpInstallDialogTest : public ::testing::Test {
     ASSERT_TRUE(server_.WriteDocument("dialog/file/script/" + site + "_setupinfo.xml.enc", envelope));
     for (const SiteModule& module : modules) {
       if (!module.served) continue;
-      ASSERT_TRUE(server_.WriteDocument("dialog/pkg/" + module.package, "package of " + module.name));
+      ASSERT_TRUE(server_.WriteDocument("dialog/pkg/" + module.package, PackageOf(module)));
     }
   }
 
@@ -744,6 +757,31 @@ TEST_F(HttpInstallDialogTest, FailuresAreReportedAndEndSinglePurposeRuns) {
         << "the working folder goes with the run";
   }
   DeleteFileA(marker.c_str());
+}
+
+// While a worker runs, closing the dialog would free the rows under it: the
+// close is refused until the run has completed.
+TEST_F(HttpInstallDialogTest, CloseWaitsForTheRunningWorker) {
+  SiteModule slow = {"SlowSetup", kMissingClsid, "N", "slow_setup.exe"};
+  slow.content = ReadFile(testing_support::FixturePath("idle_program.exe"));
+  ASSERT_FALSE(slow.content.empty());
+  slow.option = "4";  // the setup program runs for four seconds
+  Publish("slow", {slow});
+  MessageBoxWatcher boxes(kCaption, true);
+  ManagerRun run(Parameters("slow", "1", ""));
+  HWND dialog = run.Dialog();
+  ASSERT_NE(nullptr, dialog);
+  HWND list = GetDlgItem(dialog, kInstallList);
+  Press(dialog, kInstallButton);
+  ASSERT_TRUE(WaitFor(&run, [&] { return ReadRows(run.process(), list)[0].status == "installing"; }))
+      << Describe(ReadRows(run.process(), list));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kInstallButton)));
+  EXPECT_EQ("(1/1) SlowSetup  -> Installing Module", WindowText(GetDlgItem(dialog, 1012)));
+  Press(dialog, kCloseButton);
+  ASSERT_TRUE(WaitFor(&run, [&] { return !boxes.Seen().empty(); })) << "the run goes on to its end";
+  EXPECT_EQ(std::vector<std::string>{"Setup completed."}, Texts(boxes.Seen()));
+  EXPECT_EQ("SlowSetup|install success|x\n", Describe(ReadRows(run.process(), list)));
+  EXPECT_EQ("0", CloseAndResult(&run, dialog));
 }
 
 }  // namespace
