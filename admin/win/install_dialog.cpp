@@ -18,6 +18,7 @@
 #include "admin/win/module_list.h"
 #include "admin/win/module_list_loading.h"
 #include "admin/win/setup_log.h"
+#include "admin/win/title_image.h"
 #include "admin/win/ui_text.h"
 #include "core/envelope.h"
 #include "core/text_util.h"
@@ -128,6 +129,7 @@ class InstallDialog {
   bool busy_ = false;
   int last_outcome_ = 0;
   HFONT band_font_ = NULL;
+  HBITMAP title_image_ = NULL;
 };
 
 int InstallDialog::Run() {
@@ -265,6 +267,8 @@ INT_PTR InstallDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       uninstall_list_.DeleteRows(kAllModulesName);
       if (band_font_ != NULL) DeleteObject(band_font_);
       band_font_ = NULL;
+      if (title_image_ != NULL) DeleteObject(title_image_);
+      title_image_ = NULL;
       return FALSE;
   }
   return FALSE;
@@ -298,8 +302,11 @@ void InstallDialog::StartUp() {
     }
     if (!work_left) {
       PostMessageW(window_, kCompletionMessage, kOutcomeNothingToDo, uninstall ? kTextAllUninstalled : kTextAllSetUp);
+      return;
     }
   }
+  title_image_ = LoadTitleImage(parameters_.Get("skellanurl"), parameters_.Get("titleimgurl"));
+  if (title_image_ != NULL) InvalidateRect(window_, NULL, TRUE);
 }
 
 bool InstallDialog::TrustServer() {
@@ -701,6 +708,18 @@ void InstallDialog::PaintBand(HDC dc) {
   HBRUSH brush = CreateSolidBrush(RGB(24, 64, 128));
   FillRect(dc, &band, brush);
   DeleteObject(brush);
+  if (title_image_ != NULL) {
+    // The site's banner, at its own size from the top left, cut to the band.
+    BITMAP size = {};
+    GetObjectW(title_image_, sizeof(size), &size);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old_bitmap = SelectObject(memory, title_image_);
+    BitBlt(dc, 0, 0, size.bmWidth < band.right ? size.bmWidth : band.right,
+           size.bmHeight < band.bottom ? size.bmHeight : band.bottom, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old_bitmap);
+    DeleteDC(memory);
+    return;
+  }
   HGDIOBJ old_font = band_font_ != NULL ? SelectObject(dc, band_font_) : NULL;
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));

@@ -122,6 +122,31 @@ std::string SetupInfoOf(const std::vector<SiteModule>& modules, const std::strin
   return xml + "</SetupInfo>\n";
 }
 
+// A 24-bit bottom-up bitmap file of one colour.
+std::string SolidBitmapFile(int width, int height, unsigned char red, unsigned char green, unsigned char blue) {
+  int row = (width * 3 + 3) / 4 * 4;
+  BITMAPFILEHEADER file = {};
+  BITMAPINFOHEADER info = {};
+  file.bfType = 0x4D42;  // "BM"
+  file.bfOffBits = sizeof(file) + sizeof(info);
+  file.bfSize = file.bfOffBits + row * height;
+  info.biSize = sizeof(info);
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  std::string data(reinterpret_cast<const char*>(&file), sizeof(file));
+  data.append(reinterpret_cast<const char*>(&info), sizeof(info));
+  std::string line(row, '\0');
+  for (int x = 0; x < width; ++x) {
+    line[x * 3] = static_cast<char>(blue);
+    line[x * 3 + 1] = static_cast<char>(green);
+    line[x * 3 + 2] = static_cast<char>(red);
+  }
+  for (int y = 0; y < height; ++y) data += line;
+  return data;
+}
+
 std::string Encoded(const std::string& value) {
   std::string text;
   UrlEncode(value.data(), value.size(), &text);
@@ -510,10 +535,14 @@ TEST_F(HttpInstallDialogTest, TypeOneListsBothWaysAndKeepsTheSiteSerial) {
   Publish("both", {{"AlphaControl", kPresentClsid, "N", "alpha.dat"},
                    {"BetaControl", kMissingClsid, "Y", "beta.dat"},
                    {"GammaControl", kOtherMissingClsid, "N", "gamma.dat"}});
+  // The banner image, named relative to the module server.
+  ASSERT_TRUE(server_.WriteDocument("dialog/img/title.bmp", SolidBitmapFile(60, 20, 200, 40, 40)));
   MessageBoxWatcher boxes(kCaption, true);
-  ManagerRun run(Parameters("both", "1", "&nuiuc=1"));
+  ManagerRun run(Parameters("both", "1", "&nuiuc=1&tiu=img/title.bmp"));
   HWND dialog = run.Dialog();
   ASSERT_NE(nullptr, dialog);
+  EXPECT_TRUE(WaitFor(&run, [&] { return run.DebugText().find("[Skellan] title image 60x20\n") != std::string::npos; }))
+      << run.DebugText();
   EXPECT_EQ(2, SendMessageW(GetDlgItem(dialog, kTabs), TCM_GETITEMCOUNT, 0, 0));
   EXPECT_EQ("BetaControl|(must)|x\nGammaControl|Not installed|x\n",
             Describe(ReadRows(run.process(), GetDlgItem(dialog, kInstallList))));

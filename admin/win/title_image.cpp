@@ -1,0 +1,90 @@
+#include "admin/win/title_image.h"
+
+#include <objidl.h>
+
+#include <cstdio>
+
+#include "core/http_url.h"
+#include "core/win/http_download.h"
+#include "core/win/scoped_handles.h"
+
+namespace corvale {
+
+namespace {
+
+// GDI+ through its flat interface, loaded when needed: the manager needs it
+// for this one picture only.
+struct GdiplusStartupInput {
+  UINT32 GdiplusVersion;
+  void* DebugEventCallback;
+  BOOL SuppressBackgroundThread;
+  BOOL SuppressExternalCodecs;
+};
+typedef int(WINAPI* StartupFunction)(ULONG_PTR*, const GdiplusStartupInput*, void*);
+typedef void(WINAPI* ShutdownFunction)(ULONG_PTR);
+typedef int(WINAPI* FromStreamFunction)(IStream*, void**);
+typedef int(WINAPI* ToBitmapFunction)(void*, HBITMAP*, DWORD);
+typedef int(WINAPI* DisposeFunction)(void*);
+
+const DWORD kBackground = 0xFFFFFFFF;  // opaque white behind transparent parts
+
+HBITMAP Decode(const std::string& data) {
+  ScopedLibrary library(LoadLibraryW(L"gdiplus.dll"));
+  if (!library) return NULL;
+  StartupFunction startup = reinterpret_cast<StartupFunction>(GetProcAddress(library.Get(), "GdiplusStartup"));
+  ShutdownFunction shutdown = reinterpret_cast<ShutdownFunction>(GetProcAddress(library.Get(), "GdiplusShutdown"));
+  FromStreamFunction from_stream =
+      reinterpret_cast<FromStreamFunction>(GetProcAddress(library.Get(), "GdipCreateBitmapFromStream"));
+  ToBitmapFunction to_bitmap =
+      reinterpret_cast<ToBitmapFunction>(GetProcAddress(library.Get(), "GdipCreateHBITMAPFromBitmap"));
+  DisposeFunction dispose = reinterpret_cast<DisposeFunction>(GetProcAddress(library.Get(), "GdipDisposeImage"));
+  if (startup == NULL || shutdown == NULL || from_stream == NULL || to_bitmap == NULL || dispose == NULL) return NULL;
+
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, data.size());
+  if (memory == NULL) return NULL;
+  void* bytes = GlobalLock(memory);
+  if (bytes == NULL) {
+    GlobalFree(memory);
+    return NULL;
+  }
+  memcpy(bytes, data.data(), data.size());
+  GlobalUnlock(memory);
+  IStream* stream = NULL;
+  if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
+    GlobalFree(memory);
+    return NULL;
+  }
+
+  HBITMAP bitmap = NULL;
+  ULONG_PTR token = 0;
+  GdiplusStartupInput input = {1, NULL, FALSE, FALSE};
+  if (startup(&token, &input, NULL) == 0) {
+    void* image = NULL;
+    if (from_stream(stream, &image) == 0 && image != NULL) {
+      if (to_bitmap(image, &bitmap, kBackground) != 0) bitmap = NULL;
+      dispose(image);
+    }
+    shutdown(token);
+  }
+  stream->Release();
+  return bitmap;
+}
+
+}  // namespace
+
+HBITMAP LoadTitleImage(const std::string& server_url, const std::string& image_url) {
+  if (image_url.empty()) return NULL;
+  std::string url = JoinServerUrl(server_url, image_url, true);
+  std::string data;
+  if (url.empty() || DownloadToString(url, NULL, 0, 0, &data) != 0 || data.empty()) return NULL;
+  HBITMAP bitmap = Decode(data);
+  BITMAP size = {};
+  if (bitmap != NULL && GetObjectW(bitmap, sizeof(size), &size) != 0) {
+    wchar_t line[96];
+    std::swprintf(line, 96, L"[Skellan] title image %ldx%ld\n", size.bmWidth, size.bmHeight);
+    OutputDebugStringW(line);
+  }
+  return bitmap;
+}
+
+}  // namespace corvale
