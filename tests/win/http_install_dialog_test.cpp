@@ -813,5 +813,48 @@ TEST_F(HttpInstallDialogTest, CloseWaitsForTheRunningWorker) {
   EXPECT_EQ("0", CloseAndResult(&run, dialog));
 }
 
+// A control whose file cannot be deleted (this test holds it open) fails
+// its removal: type 3 ends with 11, type 1 stays open and closes with it.
+TEST_F(HttpInstallDialogTest, FailedRemovalEndsTypeThree) {
+  Publish("removal", {{"AlphaControl", kPresentClsid, "N", "alpha.dat"}});
+  std::string report = "The following error occurred during the installation\n"
+                       "[AlphaControl]  * Raise Error : [failed uninstall]\n"
+                       "  * DownLoad URL :\n    ** [" + server_url_ + "pkg/alpha.dat]";
+  struct Case {
+    std::string ui_type;
+    std::string completion;
+    bool ends_itself;
+  } cases[] = {
+      {"3", "Uninstall completed.", true},
+      {"1", "Setup completed.", false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(PlaceControl());
+    HANDLE held = CreateFileA(present_dll_.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    MessageBoxWatcher boxes(kCaption, true);
+    ManagerRun run(Parameters("removal", c.ui_type, ""));
+    HWND dialog = run.Dialog();
+    ASSERT_NE(nullptr, dialog) << c.ui_type;
+    HWND list = GetDlgItem(dialog, kUninstallList);
+    Press(dialog, kUninstallButton);
+    ASSERT_TRUE(WaitFor(&run, [&] { return boxes.Seen().size() >= 3; })) << Describe(ReadRows(run.process(), list));
+    std::vector<std::string> texts = Texts(boxes.Seen());
+    EXPECT_EQ("UNINSTALL execute fail", texts[0]);
+    EXPECT_EQ(report, texts[1]);
+    EXPECT_EQ(c.completion, texts[2]);
+    EXPECT_NE(std::string::npos,
+              server_.ReadAccessLog().find("moduleName=AlphaControl&moduleVer=1%2E2%2E3%2E4&resultCode=0011"));
+    if (c.ends_itself) {
+      EXPECT_TRUE(run.Ended(kPatience));
+      EXPECT_EQ("11", Result());
+    } else {
+      EXPECT_EQ("AlphaControl|failed uninstall|x\n", Describe(ReadRows(run.process(), list)));
+      EXPECT_EQ("11", CloseAndResult(&run, dialog));
+    }
+    CloseHandle(held);
+  }
+}
+
 }  // namespace
 }  // namespace corvale
