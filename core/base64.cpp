@@ -6,53 +6,57 @@ namespace corvale {
 
 namespace {
 
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// Value of an alphabet character, -1 for any other byte.
-int SymbolValue(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
+// Value of every byte: its place in the alphabet, -1 for any other byte. A
+// table, because decoding asks once per character of envelopes of any size.
+struct SymbolTable {
+  signed char value[256];
+  constexpr SymbolTable() : value() {
+    for (int i = 0; i < 256; ++i) value[i] = -1;
+    for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+  }
+};
+constexpr SymbolTable kSymbols;
 
 int DecodeInto(const std::string& text, std::string* bytes) {
-  bytes->reserve(text.size() / 4 * 3);
+  // Written in place and cut to length at the end: at most three bytes for
+  // every four characters.
+  bytes->resize(text.size() / 4 * 3);
+  size_t written = 0;
   int group[4];
   int count = 0;
   int padding = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\n') continue;
-    if (c == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') {
-        ++i;
-        continue;
+    int value = kSymbols.value[c];
+    if (value < 0) {
+      if (c == '\n') continue;
+      if (c == '\r') {
+        if (i + 1 < text.size() && text[i + 1] == '\n') {
+          ++i;
+          continue;
+        }
+        return 1;
       }
+      if (c != '=' || ++padding > 2) return 1;
+      value = 0;
+    } else if (padding > 0) {
       return 1;
-    }
-    int value = 0;
-    if (c == '=') {
-      if (++padding > 2) return 1;
-    } else {
-      value = SymbolValue(c);
-      if (value < 0 || padding > 0) return 1;
     }
     group[count++] = value;
     if (count < 4) continue;
     // Padding can only close the last group, so the group's padding count is
     // the running one.
-    unsigned char out[3] = {
-        static_cast<unsigned char>((group[0] << 2) | (group[1] >> 4)),
-        static_cast<unsigned char>(((group[1] & 0x0f) << 4) | (group[2] >> 2)),
-        static_cast<unsigned char>(((group[2] & 0x03) << 6) | group[3]),
-    };
-    bytes->append(reinterpret_cast<const char*>(out), 3 - padding);
+    char* out = &(*bytes)[written];
+    out[0] = static_cast<char>((group[0] << 2) | (group[1] >> 4));
+    if (padding < 2) out[1] = static_cast<char>(((group[1] & 0x0f) << 4) | (group[2] >> 2));
+    if (padding < 1) out[2] = static_cast<char>(((group[2] & 0x03) << 6) | group[3]);
+    written += 3 - padding;
     count = 0;
   }
-  if (count != 0 || bytes->empty()) return 1;
+  if (count != 0 || written == 0) return 1;
+  bytes->resize(written);
   return 0;
 }
 
