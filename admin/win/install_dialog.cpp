@@ -289,8 +289,14 @@ void InstallDialog::StartUp() {
   context_.dialog = window_;
   context_.parameters = &parameters_;
   context_.log = NewLogManager(window_);
-  LoadModuleLists(parameters_, ui_type_, context_.log, &install_list_, &uninstall_list_);
+  int loaded = LoadModuleLists(parameters_, ui_type_, context_.log, &install_list_, &uninstall_list_);
   LayOut();
+  if (loaded != 0) {
+    // Without the setup info nothing is known to be installed: no "all
+    // items are set up", and closing tells the library the run failed.
+    last_outcome_ = loaded;
+    return;
+  }
 
   if (ui_type_ == 2 || ui_type_ == 3) {
     bool uninstall = ui_type_ == 3;
@@ -580,7 +586,8 @@ void InstallDialog::OnCompletion(int outcome, unsigned long text_id) {
 
 // Closing while a worker runs would free the rows under it; the close
 // waits for the completion instead. The result is the last run's outcome,
-// so that the library hears of failures; "nothing to do" is not one.
+// so that the library hears of failures ("nothing to do" is not one), or
+// the failure to read the setup info when there was no run.
 void InstallDialog::OnClose() {
   if (busy_) return;
   Finish(last_outcome_);

@@ -17,6 +17,7 @@
 #include "core/win/environment_facts.h"
 #include "core/win/http_download.h"
 #include "core/win/module_status.h"
+#include "core/win/setup_info_fetch.h"
 #include "core/win/wide_text.h"
 
 namespace corvale {
@@ -27,10 +28,10 @@ const int kTextMust = 2231;
 const int kTextInstalled = 2247;
 const int kTextNotInstalled = 2248;
 
-int ReportFailure(int result_code, CLogManager* log, const std::string& report) {
+int ReportFailure(int failure, int result_code, CLogManager* log, const std::string& report) {
   OutputDebugStringA(("[Skellan] " + report + "\n").c_str());
   SendLog(result_code, log, std::wstring(), std::wstring(), ToWide(report));
-  return -1;
+  return failure;
 }
 
 void AddInstallRow(ModuleInfo* module, int ui_type, bool simple_list, CModuleList* install_list,
@@ -79,14 +80,14 @@ int LoadModuleLists(const ParameterMap& parameters, int ui_type, CLogManager* lo
 
   std::string downloaded;
   int code = DownloadToString(url, NULL, 0, 0, &downloaded);
-  if (code != 0) return ReportFailure(kSetupInfoUnreachable, log, EnvelopeDownloadReport(url, code));
+  if (code != 0) return ReportFailure(kFetchDownloadFailed, kSetupInfoUnreachable, log, EnvelopeDownloadReport(url, code));
 
   std::string script;
   code = OpenEnvelope(downloaded, site_guid, &script);
-  if (code != 0) return ReportFailure(code, log, EnvelopeFormatReport(url, site_guid, downloaded, code));
+  if (code != 0) return ReportFailure(kFetchEnvelopeFailed, code, log, EnvelopeFormatReport(url, site_guid, downloaded, code));
 
   ModuleChain rest = ParseSetupInfo(script);
-  if (!rest) return ReportFailure(kSetupInfoFormat, log, SetupInfoParseReport(url, script));
+  if (!rest) return ReportFailure(kFetchNoModule, kSetupInfoFormat, log, SetupInfoParseReport(url, script));
 
   const std::string& selection = parameters.Get("installappsel");
   std::string filter = PrepareModuleFilter(parameters.Get("individmoduleinfo"));

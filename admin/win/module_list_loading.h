@@ -10,8 +10,10 @@ class CLogManager;
 class CModuleList;
 class ParameterMap;
 
-// 0 when the setup info was read (the lists may still be empty); -1 when
-// it could not be downloaded, opened or parsed: the report then went to
+// 0 when the setup info was read (the lists may still be empty); when it
+// could not be downloaded, opened or parsed, the retrieval code the library
+// uses for the same failure (kFetchDownloadFailed, kFetchEnvelopeFailed,
+// kFetchNoModule of core/win/setup_info_fetch.h): the report then went to
 // the setup log and the lists stay empty.
 int LoadModuleLists(const ParameterMap& parameters, int ui_type, CLogManager* log, CModuleList* install_list,
                     CModuleList* uninstall_list);

@@ -480,7 +480,7 @@ TEST_F(HttpInstallDialogTest, UntrustedServerIsNamedAndTheRunEndsAsCancelled) {
 
 // A setup info that cannot be had leaves both lists empty and the dialog
 // open with its empty-list texts; the report goes to the setup log, which
-// shows it to the user first.
+// shows it to the user first. Closing then tells the library of the failure.
 TEST_F(HttpInstallDialogTest, SetupInfoFailuresAreReportedAndLeaveTheListsEmpty) {
   std::string envelope = Seal(SetupInfoOf({{"Alpha", kMissingClsid, "Y", "a.dat"}}, server_url_), kSiteGuid);
   ASSERT_FALSE(envelope.empty());
@@ -495,27 +495,35 @@ TEST_F(HttpInstallDialogTest, SetupInfoFailuresAreReportedAndLeaveTheListsEmpty)
     std::string result_text;
     std::string report_start;
     std::string result_code;
+    std::string ui_type;
+    std::string exit_result;  // as the library's own retrieval reports it
   } cases[] = {
       {"absent", kSiteGuid, "Cannot connect Skellan Server",
-       "  * Error ENC XML DownLoad\n  * URL : " + url_of + "absent_setupinfo.xml.enc\n  * Error Code : 2", "0001"},
+       "  * Error ENC XML DownLoad\n  * URL : " + url_of + "absent_setupinfo.xml.enc\n  * Error Code : 2", "0001",
+       "1", "-7"},
       {"wrongguid", "{00000000-1111-2222-3333-444444444444}", "invalidate signature of enc-xml.",
        "  * Error ENC XML Format\n  * URL : " + url_of +
            "wrongguid_setupinfo.xml.enc\n  * SITEGUID : {00000000-1111-2222-3333-444444444444}\n"
            "  * DownLoaded : " + envelope + "\n  * Error Code : 15",
-       "0015"},
+       "0015", "1", "-8"},
       {"nomodule", kSiteGuid, "invalidate format of dec-xml.",
        "  * Error ENC XML GetModule\n  * URL : " + url_of + "nomodule_setupinfo.xml.enc\n  * XML : <SetupInfo>",
-       "0016"},
+       "0016", "1", "-9"},
+      // An install-only dialog does not claim that everything is set up.
+      {"absent", kSiteGuid, "Cannot connect Skellan Server",
+       "  * Error ENC XML DownLoad\n  * URL : " + url_of + "absent_setupinfo.xml.enc\n  * Error Code : 2", "0001",
+       "2", "-7"},
   };
   for (const Case& c : cases) {
     MessageBoxWatcher boxes(kCaption, true);
-    std::string parameters = Parameters(c.site, "1", "");
+    std::string parameters = Parameters(c.site, c.ui_type, "");
     std::string::size_type guid = parameters.find("&gu=") + 4;
     parameters.replace(guid, parameters.find('&', guid) - guid, Encoded(c.guid));
     ManagerRun run(parameters);
     HWND dialog = run.Dialog();
     ASSERT_NE(nullptr, dialog) << c.site << " " << boxes.Seen().size() << "\n" << run.DebugText();
     EXPECT_NE(std::string::npos, run.DebugText().find("[Skellan] " + c.report_start)) << c.site;
+    Sleep(500);  // a box that should not come has had its chance
     std::vector<std::string> texts = Texts(boxes.Seen());
     ASSERT_EQ(1u, texts.size()) << c.site;
     std::string expected = c.result_text + "\n" + c.report_start;
@@ -527,7 +535,7 @@ TEST_F(HttpInstallDialogTest, SetupInfoFailuresAreReportedAndLeaveTheListsEmpty)
     EXPECT_EQ(0, SendMessageW(GetDlgItem(dialog, kUninstallList), LVM_GETITEMCOUNT, 0, 0));
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kNoItemsText)));
     EXPECT_EQ("No Setup Item", WindowText(GetDlgItem(dialog, kNoItemsText)));
-    EXPECT_EQ("0", CloseAndResult(&run, dialog)) << c.site;
+    EXPECT_EQ(c.exit_result, CloseAndResult(&run, dialog)) << c.site;
   }
 }
 
