@@ -43,7 +43,7 @@ bool SaveFile(const std::wstring& path, const std::string& data) {
 // One download attempt; on failure the text of the step that failed is
 // added to `failures` for the setup log.
 bool DownloadPackage(const std::string& url, const std::string& server, const std::wstring& working_folder,
-                     std::wstring* path, std::wstring* failures) {
+                     InstallReporter* reporter, std::wstring* path, std::wstring* failures) {
   std::string absolute = url.empty() ? std::string() : JoinServerUrl(server, url, true);
   std::string name = PackageFileName(absolute);
   HttpUrl parsed;
@@ -52,12 +52,17 @@ bool DownloadPackage(const std::string& url, const std::string& server, const st
     return false;
   }
   std::string data;
-  if (DownloadToString(absolute, NULL, 0, 0, &data) != 0) {
+  UINT message = 0;
+  WPARAM parameter = 0;
+  HWND window = reporter->DownloadProgressWindow(&message, &parameter);
+  if (DownloadToString(absolute, window, message, parameter, &data) != 0) {
     *failures += L"  * HTTP DownLoad Error : [" + ToWide(absolute) + L"]\n";
     return false;
   }
   *path = working_folder + ToWide(name);
-  if (!SaveFile(*path, data)) {
+  // Without a working folder the name alone would land in whatever folder
+  // is current.
+  if (working_folder.empty() || !SaveFile(*path, data)) {
     *failures += L"  * Save DownLoaded Data To File Error : [" + *path + L"]\n";
     return false;
   }
@@ -104,6 +109,8 @@ int Install(const ModuleInfo* module, const std::wstring& working_folder, const 
     return 1;
   }
 
+  std::wstring folder = working_folder;
+  if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
   std::wstring package;
   std::wstring failures;
   bool downloaded = false;
@@ -111,7 +118,7 @@ int Install(const ModuleInfo* module, const std::wstring& working_folder, const 
     reporter->SetStatusMessage(attempt == 0 ? kTextDownloading : kTextBackDownloading);
     reporter->SendProgress(kStageDownloading);
     const std::string& url = attempt == 0 ? module->cab : module->cab2;
-    downloaded = DownloadPackage(url, parameters.Get("skellanurl"), working_folder, &package, &failures);
+    downloaded = DownloadPackage(url, parameters.Get("skellanurl"), folder, reporter, &package, &failures);
   }
   if (!downloaded) {
     reporter->SetStatusMessage(kTextFailedDownload);
@@ -148,7 +155,7 @@ int Install(const ModuleInfo* module, const std::wstring& working_folder, const 
   } else if (kind == "CAB") {
     CabInstallJob job;
     job.cabinet = package;
-    job.extract_folder = ExtractionFolder(working_folder, file_name);
+    job.extract_folder = ExtractionFolder(folder, file_name);
     job.server_url = parameters.Get("skellanurl");
     job.user_agent = user_agent;
     job.module_name = module->name;

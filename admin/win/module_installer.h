@@ -7,6 +7,8 @@
 #ifndef CORVALE_ADMIN_WIN_MODULE_INSTALLER_H
 #define CORVALE_ADMIN_WIN_MODULE_INSTALLER_H
 
+#include <windows.h>
+
 #include <string>
 
 #include "core/module_info.h"
@@ -74,6 +76,14 @@ class InstallReporter {
   // A setup-log report for the row's module (its name and version) with a
   // PackageLogCode and the failure texts gathered so far (may be empty).
   virtual void SendSetupLog(int result_code, const std::wstring& detail) = 0;
+  // The window that follows a package download: the downloader sends it
+  // (message, parameter, percent * 65536 + 2) as data arrives. No window:
+  // no download progress.
+  virtual HWND DownloadProgressWindow(UINT* message, WPARAM* parameter) {
+    *message = 0;
+    *parameter = 0;
+    return NULL;
+  }
 };
 
 // Installs `module` (its evaluated status in `module->status`) with the

@@ -141,6 +141,60 @@ TEST_F(HttpPackageInstall, SetupProgramRunsWithTheRecordsParameters) {
   ExpectNoMessages();
 }
 
+std::vector<LPARAM>* g_progress = nullptr;
+
+LRESULT CALLBACK ProgressProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_USER + 100 && wparam == 7 && g_progress != nullptr) g_progress->push_back(lparam);
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+class ProgressReporter : public RecordingReporter {
+ public:
+  explicit ProgressReporter(HWND window) : window_(window) {}
+  HWND DownloadProgressWindow(UINT* message, WPARAM* parameter) override {
+    *message = WM_USER + 100;
+    *parameter = 7;
+    return window_;
+  }
+
+ private:
+  HWND window_;
+};
+
+TEST_F(HttpPackageInstall, DownloadProgressReachesTheWorkersWindow) {
+  WNDCLASSW window_class = {};
+  window_class.lpfnWndProc = ProgressProc;
+  window_class.hInstance = GetModuleHandleW(NULL);
+  window_class.lpszClassName = L"CorvalePackageProgress";
+  RegisterClassW(&window_class);
+  HWND window = CreateWindowW(L"CorvalePackageProgress", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL,
+                              GetModuleHandleW(NULL), NULL);
+  ASSERT_NE(static_cast<HWND>(NULL), window);
+  std::vector<LPARAM> progress;
+  g_progress = &progress;
+  Serve("notes.txt", std::string(200000, 'n'));
+  ProgressReporter reporter(window);
+  EXPECT_EQ(1, Install(&reporter));
+  g_progress = nullptr;
+  DestroyWindow(window);
+  ASSERT_FALSE(progress.empty());
+  for (size_t i = 0; i < progress.size(); ++i) {
+    EXPECT_EQ(2, LOWORD(progress[i]));
+    if (i > 0) {
+      EXPECT_LE(HIWORD(progress[i - 1]), HIWORD(progress[i]));
+    }
+  }
+}
+
+// A working folder is required: the package is never saved elsewhere.
+TEST_F(HttpPackageInstall, NoWorkingFolderNoPackage) {
+  Serve("notes.txt", "x");
+  RecordingReporter reporter;
+  EXPECT_EQ(0, InstallModule(&module_, L"", parameters_, &reporter));
+  EXPECT_EQ(kTextFailedDownload, reporter.statuses.back());
+  EXPECT_FALSE(Exists("notes.txt"));
+}
+
 TEST_F(HttpPackageInstall, UnverifiedPackagesAreNeverRun) {
   const std::string probe = ReadBytes(BinaryDirectory() + "\\setup_probe.exe");
   const std::string right = Sha256Hex(probe);
