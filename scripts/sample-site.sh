@@ -42,9 +42,15 @@ trap 'exit 130' INT TERM
 
 step "Setting up and building"
 bash scripts/setup.sh >/dev/null
-cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw32.cmake -DCMAKE_BUILD_TYPE=Release \
-  >/dev/null 2>&1 || cmake -S . -B build/win >/dev/null
-cmake --build build/win -j"$(nproc)" >/dev/null
+mkdir -p build
+build_log=$root/build/sample-build.log
+if ! { cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw32.cmake \
+         -DCMAKE_BUILD_TYPE=Release || cmake -S . -B build/win; } >"$build_log" 2>&1 ||
+   ! cmake --build build/win -j"$(nproc)" >>"$build_log" 2>&1; then
+  tail -30 "$build_log"
+  echo "build failed: see $build_log" >&2
+  exit 1
+fi
 note "deliverables, installer and sample packages in $bin"
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -131,11 +137,16 @@ driver=$!
   touch "$go"
 ) &
 shooter=$!
-install_reply=$(printf '%s\n%s\n' "$properties" \
-  'call {"tabid":"tab1","exfunc":{"fname":"ProcInstallApps","args":[]}}' | host_session | tail -1)
+printf '%s\n%s\n' "$properties" 'call {"tabid":"tab1","exfunc":{"fname":"ProcInstallApps","args":[]}}' |
+  host_session >"$work/install-session.txt" &
+page=$!
 wait "$shooter" || true
-wait "$driver" || true
-note "ProcInstallApps answered: $install_reply"
+if ! wait "$driver"; then
+  note "the install manager did not finish as expected; closing it"
+  run taskkill /IM CorvaleAdm.exe /F >/dev/null 2>&1 || true
+fi
+wait "$page" || true
+note "ProcInstallApps answered: $(tail -1 "$work/install-session.txt")"
 [ -s "$boxes" ] && sed 's/^/   install manager said: /' "$boxes"
 [ -f "$shot" ] && note "screenshot of the install manager: $shot"
 
@@ -144,7 +155,8 @@ printf '%s\n%s\n' "$properties" "$list_call" | host_session | tail -1 | summariz
 
 step "Setup logs received by the log server"
 grep ' /ok/setuplog' "$site/access.log" | awk '{print $3}' |
-  sed 's/.*moduleName=\([^&]*\).*resultCode=\([0-9]*\).*/   module \1: result \2/' || note "none"
+  sed 's/.*moduleName=\([^&]*\).*resultCode=\([0-9]*\).*/   module \1: result \2/' |
+  while IFS= read -r line; do printf '%b\n' "${line//%/\\x}"; done || note "none"
 
 step "Uninstalling Corvale (UnInstallCorvale.exe /s)"
 # The bridge framework's own uninstaller for our component is outside the

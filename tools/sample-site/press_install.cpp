@@ -13,6 +13,7 @@ namespace {
 
 const wchar_t kTitle[] = L"Corvale - Module Install Solution";
 const int kInstallButton = 1009;
+const int kCloseButton = 1001;
 
 bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
@@ -78,10 +79,20 @@ int main(int argc, char** argv) {
 
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kInstallButton, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, kInstallButton)));
+  // After the manager's last box the user closes its window; until then
+  // every box it shows is answered.
+  int quiet = 0;
+  bool answered = false;
   for (int i = 0; i < 3000 && IsWindow(dialog); ++i) {
     BoxSearch search = {pid, dialog, NULL};
     EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
+    if (search.found == NULL && answered && ++quiet % 30 == 0) {
+      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kCloseButton, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(dialog, kCloseButton)));
+    }
     if (search.found != NULL) {
+      quiet = 0;
+      answered = true;
       Report(argv[3], search.found);
       HWND ok = GetDlgItem(search.found, IDOK);
       if (ok == NULL) ok = GetDlgItem(search.found, IDYES);
