@@ -25,6 +25,14 @@ class RowReporter : public InstallReporter {
 
   void SendProgress(int stage) override { SendStage(context_, stage); }
 
+  // A package download reports to the dialog as stage 2 with its
+  // percentage in the high word.
+  HWND DownloadProgressWindow(UINT* message, WPARAM* parameter) {
+    *message = context_->progress_message;
+    *parameter = context_->progress_parameter;
+    return context_->progress_window;
+  }
+
   void SendSetupLog(int result_code, const std::wstring& detail) override {
     ModuleRow* row = list_->Row(index_);
     if (row == NULL) return;
