@@ -396,6 +396,10 @@ class HttpInstallDialogTest : public ::testing::Test {
     }
     DeleteFileA(present_dll_.c_str());
     install_.reset();
+    // The per-site serials the runs stored (never the Install key itself).
+    for (const std::string& site : sites_) {
+      if (site != "install") RegDeleteTree(HKEY_LOCAL_MACHINE, "Software\\Tovarel\\Corvale\\corvale\\" + site, 0);
+    }
   }
 
   // (Re)places the present control's file; a removal deletes it.
@@ -418,7 +422,8 @@ class HttpInstallDialogTest : public ::testing::Test {
   }
 
   // The library's parameter string; `extra` pairs are appended as given.
-  std::string Parameters(const std::string& site, const std::string& ui_type, const std::string& extra) const {
+  std::string Parameters(const std::string& site, const std::string& ui_type, const std::string& extra) {
+    sites_.push_back(site);
     std::string hash;
     MakeVerifyURLSignature(server_url_, &hash);
     return "su=" + Encoded(site) + "&cu=" + Encoded(server_url_) + "&au=" + Encoded(server_.Url("/log/")) +
@@ -460,6 +465,7 @@ class HttpInstallDialogTest : public ::testing::Test {
   std::string server_url_;
   std::string present_dll_;
   std::unique_ptr<testing::ScopedInstallDirectory> install_;
+  std::vector<std::string> sites_;
   int request_number_ = 0;
 };
 
