@@ -27,7 +27,7 @@ class RowReporter : public InstallReporter {
 
   // A package download reports to the dialog as stage 2 with its
   // percentage in the high word.
-  HWND DownloadProgressWindow(UINT* message, WPARAM* parameter) {
+  HWND DownloadProgressWindow(UINT* message, WPARAM* parameter) override {
     *message = context_->progress_message;
     *parameter = context_->progress_parameter;
     return context_->progress_window;
