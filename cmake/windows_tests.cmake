@@ -50,6 +50,20 @@ if(_http_tests)
     ENVIRONMENT "CORVALE_TEST_SERVER=${CORVALE_TEST_SERVER_DIR}")
 endif()
 
+# A misbehaving HTTP server (tests/fault_server) for suites named Fault*.
+set(CORVALE_FAULT_SERVER_DIR ${CMAKE_BINARY_DIR}/fault-server)
+set(_fault_server ${CMAKE_SOURCE_DIR}/tests/fault_server/fault_server.py)
+add_test(NAME server.fault.start COMMAND python3 ${_fault_server} start ${CORVALE_FAULT_SERVER_DIR})
+add_test(NAME server.fault.stop COMMAND python3 ${_fault_server} stop ${CORVALE_FAULT_SERVER_DIR})
+set_tests_properties(server.fault.start PROPERTIES FIXTURES_SETUP fault_server TIMEOUT 30)
+set_tests_properties(server.fault.stop PROPERTIES FIXTURES_CLEANUP fault_server TIMEOUT 30)
+set(_fault_tests ${_win_tests})
+list(FILTER _fault_tests INCLUDE REGEX "^win\\.Fault")
+if(_fault_tests)
+  set_tests_properties(${_fault_tests} PROPERTIES FIXTURES_REQUIRED fault_server
+    ENVIRONMENT "CORVALE_FAULT_SERVER=${CORVALE_FAULT_SERVER_DIR}")
+endif()
+
 # Small test programs (message-box watcher and the like).
 file(GLOB WIN_TEST_TOOLS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/tools/*.cpp)
 foreach(_tool ${WIN_TEST_TOOLS})

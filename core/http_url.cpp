@@ -75,4 +75,17 @@ std::string JoinServerUrl(const std::string& base, const std::string& path, bool
   return base + path;
 }
 
+std::string ResolveLocation(const HttpUrl& base, const std::string& location) {
+  std::string lower = ToLowerText(location.substr(0, 8));
+  if (lower.compare(0, 7, "http://") == 0 || lower.compare(0, 8, "https://") == 0) return location;
+  const std::string scheme = base.scheme == kSchemeHttps ? "https:" : "http:";
+  if (location.compare(0, 2, "//") == 0) return scheme + location;
+  std::string origin = scheme + "//" + base.host + ":" + std::to_string(base.port);
+  if (!location.empty() && location[0] == '/') return origin + location;
+  std::string directory = base.path.substr(0, base.path.find('?'));
+  std::string::size_type slash = directory.rfind('/');
+  directory = slash == std::string::npos ? "/" : directory.substr(0, slash + 1);
+  return origin + directory + location;
+}
+
 }  // namespace corvale

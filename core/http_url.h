@@ -32,6 +32,11 @@ int ParseHttpUrl(const std::string& text, HttpUrl* url);
 // server when the caller forbids it.
 std::string JoinServerUrl(const std::string& base, const std::string& path, bool allow_absolute);
 
+// The URL a redirect's Location leads to from `base`: an absolute URL as it
+// is, "//host/..." with the base's scheme, "/path" on the base's server, and
+// anything else beside the base's path (its last segment replaced).
+std::string ResolveLocation(const HttpUrl& base, const std::string& location);
+
 }  // namespace corvale
 
 #endif

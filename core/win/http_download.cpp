@@ -19,6 +19,10 @@ const int kMaxSendRetries = 5;
 
 const DWORD kRequestFlags =
     INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_COOKIES;
+// Redirects are followed here rather than by WinInet, which (under Wine at
+// least) follows a redirect loop for ever; beyond this many hops the
+// download fails.
+const int kMaxRedirects = 10;
 // Any server certificate is accepted: what we fetch is trusted through the
 // envelope signature and the package digests, not through the channel.
 const DWORD kIgnoredCertificateProblems =
@@ -43,6 +47,7 @@ const char kLineStatusQuery[] =
 const char kLineStatus[] = "[Dravo] WinInet End Download - failed status code [";
 const char kLineRead[] = "[Dravo] WinInet End Download - failed InternetReadFile [";
 const char kLineMemory[] = "[Dravo] WinInet End Download - failed out of memory [";
+const char kLineRedirects[] = "[Dravo] WinInet End Download - failed too many redirects [";
 
 void DebugLine(const char* prefix, const char* detail) {
   char line[256];
@@ -107,13 +112,19 @@ DWORD SendWithClientCertificate(HINTERNET request) {
   }
 }
 
-int Download(const std::string& url_text, DownloadContext* context, std::string* output) {
-  // A URL we cannot split leaves host and path empty; the connect step
-  // then fails with WinInet's own error, which is what callers report.
-  HttpUrl url;
-  ParseHttpUrl(url_text, &url);
-  bool secure = url.scheme == kSchemeHttps;
+bool IsRedirect(const std::string& status) {
+  return status == "301" || status == "302" || status == "303" || status == "307" || status == "308";
+}
 
+std::string QueryLocation(HINTERNET request) {
+  wchar_t location[2048];
+  memset(location, 0, sizeof(location));
+  DWORD size = sizeof(location) - sizeof(wchar_t);
+  if (!HttpQueryInfoW(request, HTTP_QUERY_LOCATION, location, &size, NULL)) return std::string();
+  return ToNarrow(location, sizeof(location) / sizeof(location[0]));
+}
+
+int Download(const std::string& url_text, DownloadContext* context, std::string* output) {
   // Declared in opening order so they close in reverse, on every path.
   ScopedInternet internet(InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, NULL, NULL, 0));
   if (!internet) return Failed(kLineOpen, GetLastError());
@@ -123,73 +134,91 @@ int Download(const std::string& url_text, DownloadContext* context, std::string*
   DWORD timeout = kConnectTimeoutMs;
   InternetSetOptionW(internet.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof(timeout));
 
-  std::wstring host = ToWide(url.host);
-  ScopedInternet connection(InternetConnectW(internet.Get(), host.c_str(),
-                                             static_cast<INTERNET_PORT>(url.port), NULL, NULL,
-                                             INTERNET_SERVICE_HTTP, 0, 0));
-  if (!connection) return Failed(kLineConnect, GetLastError());
+  std::string current = url_text;
+  for (int redirects = 0;; ++redirects) {
+    // A URL we cannot split leaves host and path empty; the connect step
+    // then fails with WinInet's own error, which is what callers report.
+    HttpUrl url;
+    ParseHttpUrl(current, &url);
+    bool secure = url.scheme == kSchemeHttps;
 
-  std::wstring path = ToWide(url.path);
-  DWORD flags = kRequestFlags | (secure ? INTERNET_FLAG_SECURE : 0);
-  ScopedInternet request(HttpOpenRequestW(connection.Get(), L"GET", path.c_str(), NULL, NULL,
-                                          NULL, flags, reinterpret_cast<DWORD_PTR>(context)));
-  if (!request) return Failed(kLineRequest, GetLastError());
+    std::wstring host = ToWide(url.host);
+    ScopedInternet connection(InternetConnectW(internet.Get(), host.c_str(),
+                                               static_cast<INTERNET_PORT>(url.port), NULL, NULL,
+                                               INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection) return Failed(kLineConnect, GetLastError());
 
-  if (secure) {
-    DWORD security = 0;
-    DWORD size = sizeof(security);
-    if (!InternetQueryOptionW(request.Get(), INTERNET_OPTION_SECURITY_FLAGS, &security, &size)) {
-      return Failed(kLineQueryFlags, GetLastError());
+    std::wstring path = ToWide(url.path);
+    DWORD flags = kRequestFlags | INTERNET_FLAG_NO_AUTO_REDIRECT | (secure ? INTERNET_FLAG_SECURE : 0);
+    ScopedInternet request(HttpOpenRequestW(connection.Get(), L"GET", path.c_str(), NULL, NULL,
+                                            NULL, flags, reinterpret_cast<DWORD_PTR>(context)));
+    if (!request) return Failed(kLineRequest, GetLastError());
+
+    if (secure) {
+      DWORD security = 0;
+      DWORD size = sizeof(security);
+      if (!InternetQueryOptionW(request.Get(), INTERNET_OPTION_SECURITY_FLAGS, &security, &size)) {
+        return Failed(kLineQueryFlags, GetLastError());
+      }
+      security |= kIgnoredCertificateProblems;
+      if (!InternetSetOptionW(request.Get(), INTERNET_OPTION_SECURITY_FLAGS, &security,
+                              sizeof(security))) {
+        return Failed(kLineSetFlags, GetLastError());
+      }
     }
-    security |= kIgnoredCertificateProblems;
-    if (!InternetSetOptionW(request.Get(), INTERNET_OPTION_SECURITY_FLAGS, &security,
-                            sizeof(security))) {
-      return Failed(kLineSetFlags, GetLastError());
+
+    DWORD error = SendWithClientCertificate(request.Get());
+    if (error != ERROR_SUCCESS) return error;
+
+    wchar_t status[32];
+    memset(status, 0, sizeof(status));
+    DWORD size = sizeof(status) - sizeof(wchar_t);
+    if (!HttpQueryInfoW(request.Get(), HTTP_QUERY_STATUS_CODE, status, &size, NULL)) {
+      return Failed(kLineStatusQuery, GetLastError());
     }
-  }
-
-  DWORD error = SendWithClientCertificate(request.Get());
-  if (error != ERROR_SUCCESS) return error;
-
-  wchar_t status[32];
-  memset(status, 0, sizeof(status));
-  DWORD size = sizeof(status) - sizeof(wchar_t);
-  if (!HttpQueryInfoW(request.Get(), HTTP_QUERY_STATUS_CODE, status, &size, NULL)) {
-    return Failed(kLineStatusQuery, GetLastError());
-  }
-  std::string status_text = ToNarrow(status, sizeof(status) / sizeof(status[0]));
-  if (status_text != "200") {
-    DebugLine(kLineStatus, status_text.c_str());
-    *output = status_text;
-    return kDownloadStatusNotOk;
-  }
-
-  wchar_t length_text[32];
-  memset(length_text, 0, sizeof(length_text));
-  size = sizeof(length_text) - sizeof(wchar_t);
-  bool has_length =
-      HttpQueryInfoW(request.Get(), HTTP_QUERY_CONTENT_LENGTH, length_text, &size, NULL) &&
-      ReadLength(length_text, &context->expected_length);
-
-  // A failed read, or a body shorter than announced, is a broken transfer:
-  // handing over what arrived would pass a truncated file as a whole one.
-  char chunk[kReadChunk];
-  for (;;) {
-    memset(chunk, 0, sizeof(chunk));
-    DWORD read = 0;
-    if (!InternetReadFile(request.Get(), chunk, kReadChunk, &read)) {
-      error = GetLastError();
-      return Failed(kLineRead, error == ERROR_SUCCESS ? ERROR_INTERNET_CONNECTION_ABORTED : error);
+    std::string status_text = ToNarrow(status, sizeof(status) / sizeof(status[0]));
+    if (IsRedirect(status_text)) {
+      std::string location = QueryLocation(request.Get());
+      if (!location.empty()) {
+        if (redirects >= kMaxRedirects) return Failed(kLineRedirects, ERROR_HTTP_REDIRECT_FAILED);
+        current = ResolveLocation(url, location);
+        context->received = 0;
+        continue;
+      }
     }
-    if (read == 0) break;
-    context->body.append(chunk, read);
-  }
-  if (has_length && context->body.size() != context->expected_length) {
-    return Failed(kLineRead, ERROR_INTERNET_CONNECTION_ABORTED);
-  }
+    if (status_text != "200") {
+      DebugLine(kLineStatus, status_text.c_str());
+      *output = status_text;
+      return kDownloadStatusNotOk;
+    }
 
-  output->swap(context->body);
-  return 0;
+    wchar_t length_text[32];
+    memset(length_text, 0, sizeof(length_text));
+    size = sizeof(length_text) - sizeof(wchar_t);
+    bool has_length =
+        HttpQueryInfoW(request.Get(), HTTP_QUERY_CONTENT_LENGTH, length_text, &size, NULL) &&
+        ReadLength(length_text, &context->expected_length);
+
+    // A failed read, or a body shorter than announced, is a broken transfer:
+    // handing over what arrived would pass a truncated file as a whole one.
+    char chunk[kReadChunk];
+    for (;;) {
+      memset(chunk, 0, sizeof(chunk));
+      DWORD read = 0;
+      if (!InternetReadFile(request.Get(), chunk, kReadChunk, &read)) {
+        error = GetLastError();
+        return Failed(kLineRead, error == ERROR_SUCCESS ? ERROR_INTERNET_CONNECTION_ABORTED : error);
+      }
+      if (read == 0) break;
+      context->body.append(chunk, read);
+    }
+    if (has_length && context->body.size() != context->expected_length) {
+      return Failed(kLineRead, ERROR_INTERNET_CONNECTION_ABORTED);
+    }
+
+    output->swap(context->body);
+    return 0;
+  }
 }
 
 }  // namespace

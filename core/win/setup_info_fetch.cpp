@@ -24,6 +24,15 @@ std::string CodeText(int code) {
 
 void ShowReport(const std::string& report) { MessageBoxA(NULL, report.c_str(), "Corvale", MB_OK); }
 
+// A report shows what the server sent, but a server can send anything, of
+// any size: beyond this many bytes the text is cut and its length told.
+const size_t kReportedTextLimit = 16384;
+
+std::string Reported(const std::string& text) {
+  if (text.size() <= kReportedTextLimit) return text;
+  return text.substr(0, kReportedTextLimit) + "\n  ... (" + CodeText(static_cast<int>(text.size())) + " bytes)";
+}
+
 ModuleChain Outcome(ModuleChain result, int code) {
   result->fetchResult = code;
   return result;
@@ -47,14 +56,14 @@ ModuleChain FetchSetupInfo(const SetupInfoRequest& request) {
   std::string script;
   code = OpenEnvelope(downloaded, request.site_guid, &script);
   if (code != 0) {
-    ShowReport("  * ENC XML Format Error\n  * URL : " + url + "\n  * DownLoaded : " + downloaded +
+    ShowReport("  * ENC XML Format Error\n  * URL : " + url + "\n  * DownLoaded : " + Reported(downloaded) +
                "\n  * Error : " + CodeText(code));
     return Outcome(std::move(result), kFetchEnvelopeFailed);
   }
 
   ModuleChain parsed = ParseSetupInfo(script);
   if (!parsed) {
-    ShowReport("  * ENC XML GetModule Error\n  * URL : " + url + "\n  * XML : " + script);
+    ShowReport("  * ENC XML GetModule Error\n  * URL : " + url + "\n  * XML : " + Reported(script));
     return Outcome(std::move(result), kFetchNoModule);
   }
 

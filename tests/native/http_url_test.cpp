@@ -95,3 +95,26 @@ TEST(JoinServerUrl, TableOfJoins) {
 
 }  // namespace
 }  // namespace corvale
+
+namespace corvale {
+namespace {
+
+TEST(ResolveLocation, RedirectTargets) {
+  HttpUrl base;
+  ASSERT_EQ(kSchemeHttps, ParseHttpUrl("https://mod.example.com:8443/site/file/a.enc?x=1", &base));
+  const struct {
+    const char* location;
+    const char* expected;
+  } cases[] = {
+      {"http://other.example.com/b", "http://other.example.com/b"},
+      {"HTTPS://other.example.com/b", "HTTPS://other.example.com/b"},
+      {"//cdn.example.com/c", "https://cdn.example.com/c"},
+      {"/root/d", "https://mod.example.com:8443/root/d"},
+      {"e.enc", "https://mod.example.com:8443/site/file/e.enc"},
+      {"", "https://mod.example.com:8443/site/file/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.expected, ResolveLocation(base, c.location)) << c.location;
+}
+
+}  // namespace
+}  // namespace corvale

@@ -1,0 +1,87 @@
+// A server that misbehaves in every way we know of: each answer ends the
+// status list with its failure code and report, and nothing waits longer
+// than the downloader's own limits (ctest's time-out stands guard).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/envelope.h"
+#include "tests/win/support/message_box_watcher.h"
+#include "tests/win/support/module_library.h"
+
+namespace corvale {
+namespace {
+
+using testing::MessageBoxWatcher;
+using testing::ModuleLibrary;
+using testing::SeenBox;
+
+std::string FaultServerUrl() {
+  char dir[MAX_PATH + 1] = {0};
+  if (GetEnvironmentVariableA("CORVALE_FAULT_SERVER", dir, MAX_PATH) == 0) return std::string();
+  std::string port_file = std::string("Z:") + dir + "/port";
+  for (char& c : port_file) {
+    if (c == '/') c = '\\';
+  }
+  FILE* file = std::fopen(port_file.c_str(), "rb");
+  if (file == NULL) return std::string();
+  int port = 0;
+  int read = std::fscanf(file, "%d", &port);
+  std::fclose(file);
+  if (read != 1 || port <= 0) return std::string();
+  return "http://127.0.0.1:" + std::to_string(port) + "/";
+}
+
+struct Fault {
+  const char* path;
+  const char* report;  // how the first box begins
+  int outcome;         // the list's ErrCode
+};
+
+TEST(FaultServerStatusList, EveryMisbehaviourEndsInItsReport) {
+  const std::string server = FaultServerUrl();
+  ASSERT_FALSE(server.empty()) << "run through ctest (fixture fault_server)";
+  std::string hash;
+  ASSERT_EQ(0, MakeVerifyURLSignature(server, &hash));
+
+  const Fault faults[] = {
+      {"close-mid-body", "  * ENC XML DownLoad Error\n  * URL : ", -7},
+      {"status500", "  * ENC XML DownLoad Error\n  * URL : ", -7},
+      {"redirect-loop", "  * ENC XML DownLoad Error\n  * URL : ", -7},
+      {"short-length", "  * ENC XML DownLoad Error\n  * URL : ", -7},
+      {"garbage", "  * ENC XML Format Error\n  * URL : ", -8},
+      {"huge", "  * ENC XML Format Error\n  * URL : ", -8},
+      {"slow?ms=2000", "  * ENC XML Format Error\n  * URL : ", -8},
+  };
+  for (const Fault& fault : faults) {
+    ModuleLibrary library;
+    ASSERT_TRUE(library.Loaded());
+    library.SetProperty("SKELLANURL", server.c_str());
+    library.SetProperty("DOMAINHASH", hash.c_str());
+    library.SetProperty("SITEID", "fault");
+    library.SetProperty("SITEGUID", "{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}");
+    library.SetProperty("BROWSERUSERAGENT", "Mozilla/5.0 (Windows NT 6.1) Chrome/120.0 Safari/537.36");
+    library.SetProperty("BROWSERPLATFORM", "Win32");
+    library.SetProperty("SETUPINFOPATH", fault.path);
+
+    MessageBoxWatcher boxes("Corvale");
+    std::string text;
+    int length = 0;
+    bool touched = false;
+    EXPECT_EQ(10, library.CallText("GetAppsStatusList", &text, &length, &touched)) << fault.path;
+    EXPECT_FALSE(touched) << fault.path;
+    std::vector<SeenBox> seen = testing::WaitForBoxes(&boxes, 2);
+    ASSERT_EQ(2u, seen.size()) << fault.path;
+    EXPECT_EQ(0u, seen[0].text.find(std::string(fault.report) + server + fault.path)) << seen[0].text.substr(0, 300);
+    // However much the server sent, the report shows a bounded part of it.
+    EXPECT_LT(seen[0].text.size(), 20000u) << fault.path;
+    EXPECT_EQ(0u, seen[1].text.find("[10] - ErrCode[" + std::to_string(fault.outcome) + "] : GetAppsStatusList"))
+        << seen[1].text;
+  }
+}
+
+}  // namespace
+}  // namespace corvale
