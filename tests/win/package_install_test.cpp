@@ -313,6 +313,18 @@ TEST_F(HttpPackageInstall, CabinetWithOneControlAndNoInf) {
   ExpectNoMessages();
 }
 
+// When DllRegisterServer fails, RegSvr32 gets its turn; its exit code, not
+// its start, tells whether the control was registered.
+TEST_F(HttpPackageInstall, ControlThatCannotBeRegisteredFailsTheInstall) {
+  ServeFile("refusing_control.cab", Package("refusing_control.cab"));
+  RecordingReporter reporter;
+  EXPECT_EQ(0, Install(&reporter));
+  EXPECT_EQ(kTextFailedInstall, reporter.statuses.back());
+  ASSERT_EQ(1u, reporter.logs.size());
+  EXPECT_EQ(kLogExtractFailed, reporter.logs[0].first);
+  ExpectNoMessages();
+}
+
 TEST_F(HttpPackageInstall, CabinetFailuresShowTheirMessage) {
   struct Case {
     const char* name;

@@ -16,6 +16,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 extern "C" HRESULT WINAPI DllRegisterServer() {
+#ifdef CORVALE_PROBE_REFUSES
+  // The refusing build stands for a control whose registration fails.
+  return E_ACCESSDENIED;
+#endif
   wchar_t path[MAX_PATH + 1] = {0};
   if (GetModuleFileNameW(g_module, path, MAX_PATH) == 0) return E_FAIL;
   HKEY key = NULL;
