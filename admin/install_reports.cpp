@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "core/report_text.h"
+
 namespace corvale {
 
 namespace {
@@ -22,11 +24,11 @@ std::string EnvelopeDownloadReport(const std::string& url, int code) {
 std::string EnvelopeFormatReport(const std::string& url, const std::string& site_guid,
                                  const std::string& downloaded, int code) {
   return "  * Error ENC XML Format\n  * URL : " + url + "\n  * SITEGUID : " + site_guid +
-         "\n  * DownLoaded : " + downloaded + "\n  * Error Code : " + Decimal(code);
+         "\n  * DownLoaded : " + QuotedForReport(downloaded, kLoggedTextLimit) + "\n  * Error Code : " + Decimal(code);
 }
 
 std::string SetupInfoParseReport(const std::string& url, const std::string& xml) {
-  return "  * Error ENC XML GetModule\n  * URL : " + url + "\n  * XML : " + xml;
+  return "  * Error ENC XML GetModule\n  * URL : " + url + "\n  * XML : " + QuotedForReport(xml, kLoggedTextLimit);
 }
 
 std::wstring ProgressLine(int position, int count, const std::wstring& name, const std::wstring& suffix) {

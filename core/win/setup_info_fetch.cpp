@@ -6,6 +6,7 @@
 
 #include "core/applicability.h"
 #include "core/envelope.h"
+#include "core/report_text.h"
 #include "core/setup_info.h"
 #include "core/setup_info_url.h"
 #include "core/win/environment_facts.h"
@@ -24,14 +25,7 @@ std::string CodeText(int code) {
 
 void ShowReport(const std::string& report) { MessageBoxA(NULL, report.c_str(), "Corvale", MB_OK); }
 
-// A report shows what the server sent, but a server can send anything, of
-// any size: beyond this many bytes the text is cut and its length told.
-const size_t kReportedTextLimit = 16384;
-
-std::string Reported(const std::string& text) {
-  if (text.size() <= kReportedTextLimit) return text;
-  return text.substr(0, kReportedTextLimit) + "\n  ... (" + CodeText(static_cast<int>(text.size())) + " bytes)";
-}
+std::string Reported(const std::string& text) { return QuotedForReport(text, kReportedTextLimit); }
 
 ModuleChain Outcome(ModuleChain result, int code) {
   result->fetchResult = code;

@@ -47,3 +47,17 @@ TEST(AtoiText, ClassicRule) {
 
 }  // namespace
 }  // namespace corvale
+
+#include "core/report_text.h"
+
+namespace corvale {
+namespace {
+
+TEST(QuotedForReport, LongAnswersAreCutWithTheirLength) {
+  EXPECT_EQ("short", QuotedForReport("short", 5));
+  EXPECT_EQ("abc\n  ... (6 bytes)", QuotedForReport("abcdef", 3));
+  EXPECT_EQ("", QuotedForReport("", 0));
+}
+
+}  // namespace
+}  // namespace corvale
