@@ -7,7 +7,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CORVALE_WINE_RUN})
 # The win32 thread model has no std::mutex: gtest gets a Notification made
 # of a Win32 event instead of its own.
 add_compile_definitions(GTEST_HAS_NOTIFICATION_=1)
-add_compile_options(-include ${CMAKE_SOURCE_DIR}/tests/win/support/gtest_win32_notification.h)
+add_compile_options(-include ${CMAKE_SOURCE_DIR}/tests/win/support/win32_notification.h)
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

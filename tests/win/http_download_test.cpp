@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/win/support/test_paths.h"
+#include "tests/win/support/test_files.h"
 #include "tests/win/support/test_server.h"
 
 namespace corvale {
@@ -201,27 +202,8 @@ TEST_F(HttpDownloadTest, QueryReachesTheServerUnchanged) {
   EXPECT_NE(std::string::npos, log.find(" GET /ok/query-check?a=1&b=%20x&c=/d 200 ")) << log;
 }
 
-// A port on 127.0.0.1 that nobody listens on: bound, noted, released.
-int UnusedPort() {
-  WSADATA data;
-  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return 0;
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int size = sizeof(address);
-  int port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  closesocket(s);
-  WSACleanup();
-  return port;
-}
-
 TEST_F(HttpDownloadTest, RefusedConnectionGivesTheWinInetError) {
-  int port = UnusedPort();
+  int port = testing::UnusedLoopbackPort();
   ASSERT_NE(0, port);
   std::string output = kUntouched;
   EXPECT_EQ(ERROR_INTERNET_CANNOT_CONNECT,
@@ -437,7 +419,7 @@ std::string DebugLinesOfDownload(const std::string& url, std::string* printed) {
 
 TEST_F(HttpDownloadTest, FailuresLeaveTheirDebugLine) {
   Publish("debug-lines.txt", "12345");
-  int refused = UnusedPort();
+  int refused = testing::UnusedLoopbackPort();
   ASSERT_NE(0, refused);
   struct Case {
     std::string url;

@@ -20,6 +20,7 @@
 #include "core/url_encode.h"
 #include "core/win/registry.h"
 #include "core/win/wide_text.h"
+#include "tests/win/support/test_files.h"
 #include "tests/win/support/child_process.h"
 #include "tests/win/support/fixture_files.h"
 #include "tests/win/support/install_directory.h"
@@ -52,36 +53,8 @@ const int kUninstallButton = 1011;
 const int kCloseButton = 1001;
 const int kNoItemsText = 2293;
 
-bool WriteFile(const std::string& path, const std::string& data) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == NULL) return false;
-  std::fwrite(data.data(), 1, data.size(), file);
-  return std::fclose(file) == 0;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::string data;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == NULL) return data;
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) data.append(chunk, n);
-  std::fclose(file);
-  return data;
-}
-
-// The operator's tool seals the setup info for `guid`.
-std::string Seal(const std::string& xml, const std::string& guid) {
-  std::string dir = testing::BinaryDirectory();
-  std::string input = dir + "\\dialog_setupinfo.xml";
-  std::string output = dir + "\\dialog_setupinfo.xml.enc";
-  if (!WriteFile(input, xml)) return std::string();
-  int exit_code = -1;
-  testing::RunWithInput("\"" + dir + "\\corvale-seal.exe\" --guid " + guid + " --output \"" + output + "\" \"" +
-                            input + "\"",
-                        "", 30000, &exit_code);
-  if (exit_code != 0) return std::string();
-  return ReadFile(output);
+std::string SealDialogSite(const std::string& xml, const std::string& guid) {
+  return testing::SealSetupInfo(xml, guid, false, "dialog");
 }
 
 std::string Sha256Hex(const std::string& data) {
@@ -412,7 +385,7 @@ class HttpInstallDialogTest : public ::testing::Test {
 
   // Publishes the sealed setup info of `site` and a package per module.
   void Publish(const std::string& site, const std::vector<SiteModule>& modules) {
-    std::string envelope = Seal(SetupInfoOf(modules, server_url_), kSiteGuid);
+    std::string envelope = SealDialogSite(SetupInfoOf(modules, server_url_), kSiteGuid);
     ASSERT_FALSE(envelope.empty());
     ASSERT_TRUE(server_.WriteDocument("dialog/file/script/" + site + "_setupinfo.xml.enc", envelope));
     for (const SiteModule& module : modules) {
@@ -488,10 +461,10 @@ TEST_F(HttpInstallDialogTest, UntrustedServerIsNamedAndTheRunEndsAsCancelled) {
 // open with its empty-list texts; the report goes to the setup log, which
 // shows it to the user first. Closing then tells the library of the failure.
 TEST_F(HttpInstallDialogTest, SetupInfoFailuresAreReportedAndLeaveTheListsEmpty) {
-  std::string envelope = Seal(SetupInfoOf({{"Alpha", kMissingClsid, "Y", "a.dat"}}, server_url_), kSiteGuid);
+  std::string envelope = SealDialogSite(SetupInfoOf({{"Alpha", kMissingClsid, "Y", "a.dat"}}, server_url_), kSiteGuid);
   ASSERT_FALSE(envelope.empty());
   ASSERT_TRUE(server_.WriteDocument("dialog/file/script/wrongguid_setupinfo.xml.enc", envelope));
-  std::string no_modules = Seal("<SetupInfo><Other/></SetupInfo>", kSiteGuid);
+  std::string no_modules = SealDialogSite("<SetupInfo><Other/></SetupInfo>", kSiteGuid);
   ASSERT_FALSE(no_modules.empty());
   ASSERT_TRUE(server_.WriteDocument("dialog/file/script/nomodule_setupinfo.xml.enc", no_modules));
   std::string url_of = server_url_ + "file/script/";
@@ -806,7 +779,7 @@ TEST_F(HttpInstallDialogTest, FailuresAreReportedAndEndSinglePurposeRuns) {
 // close is refused until the run has completed.
 TEST_F(HttpInstallDialogTest, CloseWaitsForTheRunningWorker) {
   SiteModule slow = {"SlowSetup", kMissingClsid, "N", "slow_setup.exe"};
-  slow.content = ReadFile(testing_support::FixturePath("idle_program.exe"));
+  slow.content = testing::ReadWholeFile(testing_support::FixturePath("idle_program.exe"));
   ASSERT_FALSE(slow.content.empty());
   slow.option = "4";  // the setup program runs for four seconds
   Publish("slow", {slow});

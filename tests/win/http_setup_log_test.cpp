@@ -19,6 +19,7 @@
 #include "tests/win/support/debug_output.h"
 #include "tests/win/support/message_box_watcher.h"
 #include "tests/win/support/test_paths.h"
+#include "tests/win/support/test_files.h"
 #include "tests/win/support/test_server.h"
 
 namespace corvale {
@@ -114,25 +115,6 @@ class NoticeWindow {
   HWND window_ = NULL;
   std::vector<std::wstring> notices_;
 };
-
-// A port on 127.0.0.1 that nobody listens on: bound, noted, released.
-int UnusedPort() {
-  WSADATA data;
-  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return 0;
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int size = sizeof(address);
-  int port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  closesocket(s);
-  WSACleanup();
-  return port;
-}
 
 std::string Encoded(const std::string& text) {
   std::string encoded;
@@ -334,7 +316,7 @@ TEST_F(HttpSetupLog, RunFactsComeFromParametersAndMachine) {
 }
 
 TEST_F(HttpSetupLog, UnansweredReportsAreShownWithTheirUrl) {
-  const int port = UnusedPort();
+  const int port = testing::UnusedLoopbackPort();
   ASSERT_NE(0, port);
   const std::string unreachable = "http://127.0.0.1:" + std::to_string(port);
   const char kFreshQuery[] =
@@ -381,7 +363,7 @@ TEST_F(HttpSetupLog, UnansweredReportsAreShownWithTheirUrl) {
 TEST_F(HttpSetupLog, DebugLinesTellWhatWasSent) {
   const std::string path = "/setuplog/debug-lines.jsp";
   ServeLogPath(path);
-  const int port = UnusedPort();
+  const int port = testing::UnusedLoopbackPort();
   ASSERT_NE(0, port);
   const std::string tool = "\"" + testing::BinaryDirectory() + "\\send_setup_log.exe\" ";
   const std::string facts = std::string("su=s01&cu=x&bv=") + kChromeAgentParameter +

@@ -20,6 +20,7 @@
 #include "tests/win/support/message_box_watcher.h"
 #include "tests/win/support/module_library.h"
 #include "tests/win/support/test_paths.h"
+#include "tests/win/support/test_files.h"
 #include "tests/win/support/test_server.h"
 
 namespace corvale {
@@ -63,38 +64,6 @@ std::string SiteSetupInfo() {
          Module("m9", "Old Windows Only", "1.0", "Y", kActiveXAllowed, "windows[-xp]") +
          Module("m10", "Firefox Only", "1.0", "Y", kActiveXAllowed, "windows[xp-]", "firefox[1-]") +
          "</SetupInfo>\n";
-}
-
-bool WriteFile(const std::string& path, const std::string& data) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == NULL) return false;
-  std::fwrite(data.data(), 1, data.size(), file);
-  return std::fclose(file) == 0;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::string data;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == NULL) return data;
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) data.append(chunk, n);
-  std::fclose(file);
-  return data;
-}
-
-// Seals a setup info with the operator's tool for `guid`; the envelope text.
-std::string Seal(const std::string& xml, const std::string& guid, bool clear) {
-  std::string dir = testing::BinaryDirectory();
-  std::string input = dir + "\\e2e_setupinfo.xml";
-  std::string output = dir + "\\e2e_setupinfo.xml.enc";
-  if (!WriteFile(input, xml)) return std::string();
-  int exit_code = -1;
-  testing::RunWithInput("\"" + dir + "\\corvale-seal.exe\" --guid " + guid + (clear ? " --clear" : "") +
-                            " --output \"" + output + "\" \"" + input + "\"",
-                        "", 30000, &exit_code);
-  if (exit_code != 0) return std::string();
-  return ReadFile(output);
 }
 
 class HttpStatusListTest : public ::testing::Test {
@@ -236,7 +205,7 @@ const std::string kAll =
                 "not installed");
 
 TEST_F(HttpStatusListTest, EveryModuleStateThroughThePage) {
-  PublishSite(Seal(SiteSetupInfo(), kSiteGuid, false));
+  PublishSite(testing::SealSetupInfo(SiteSetupInfo(), kSiteGuid, false, "e2e"));
   StartIdleProgram();
   MessageBoxWatcher boxes("Corvale", true);
   std::string output = RunSession(PropertiesCall(server_.Url("/")) +
@@ -252,7 +221,7 @@ namespace corvale {
 namespace {
 
 TEST_F(HttpStatusListTest, SelectionsAndHttps) {
-  PublishSite(Seal(SiteSetupInfo(), kSiteGuid, true));
+  PublishSite(testing::SealSetupInfo(SiteSetupInfo(), kSiteGuid, true, "e2e"));
   StartIdleProgram();
   std::string must =
       Entry("Alpha Control", "m1", true, kActiveXAllowed, "ACTIVEX", "1.2.3.4", "1,2,3,4", "installed") + "," +
@@ -275,8 +244,9 @@ TEST_F(HttpStatusListTest, SelectionsAndHttps) {
 }
 
 TEST_F(HttpStatusListTest, NothingAppliesGivesAnEmptyList) {
-  PublishSite(Seal("<SetupInfo>" + Module("x1", "Old", "1.0", "Y", kActiveXAllowed, "windows[-xp]") + "</SetupInfo>",
-                   kSiteGuid, false));
+  PublishSite(testing::SealSetupInfo(
+      "<SetupInfo>" + Module("x1", "Old", "1.0", "Y", kActiveXAllowed, "windows[-xp]") + "</SetupInfo>", kSiteGuid,
+      false, "e2e"));
   std::string output = RunSession(PropertiesCall(server_.Url("/")) +
                                   "call {\"tabid\":\"t1\",\"exfunc\":{\"fname\":\"GetAppsStatusList\",\"args\":[]}}\n");
   EXPECT_EQ("{\"reply\":{\"status\":\"0\", \"reply\":\"0\"}}\n" + Reply(Document("")) + "\n", output);
@@ -309,7 +279,7 @@ TEST_F(HttpStatusListTest, FailuresReportTheirStage) {
     EXPECT_TRUE(seen[1].has_error_icon);
   }
   {  // Sealed for another site: the signature does not match.
-    std::string envelope = Seal(SiteSetupInfo(), "{11111111-2222-3333-4444-555555555555}", true);
+    std::string envelope = testing::SealSetupInfo(SiteSetupInfo(), "{11111111-2222-3333-4444-555555555555}", true, "e2e");
     PublishSite(envelope);
     MessageBoxWatcher boxes("Corvale", true);
     RunSession(PropertiesCall(url) + list_call);
@@ -321,7 +291,7 @@ TEST_F(HttpStatusListTest, FailuresReportTheirStage) {
     EXPECT_EQ("[10] - ErrCode[-8] : GetAppsStatusList : GetPluginStatusList( " + inputs, seen[1].text);
   }
   {  // A script without modules.
-    PublishSite(Seal("<SetupInfo><Other/></SetupInfo>", kSiteGuid, false));
+    PublishSite(testing::SealSetupInfo("<SetupInfo><Other/></SetupInfo>", kSiteGuid, false, "e2e"));
     MessageBoxWatcher boxes("Corvale", true);
     RunSession(PropertiesCall(url) + list_call);
     std::vector<SeenBox> seen = testing::WaitForBoxes(&boxes, 2);
@@ -333,7 +303,7 @@ TEST_F(HttpStatusListTest, FailuresReportTheirStage) {
 }
 
 TEST_F(HttpStatusListTest, ForeignServerIsRefusedBeforeAnyDownload) {
-  PublishSite(Seal(SiteSetupInfo(), kSiteGuid, false));
+  PublishSite(testing::SealSetupInfo(SiteSetupInfo(), kSiteGuid, false, "e2e"));
   std::string before = server_.ReadAccessLog();
   // The page vouched for another server: its DOMAINHASH does not match.
   std::string other_hash;

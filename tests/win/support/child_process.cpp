@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/win/scoped_handles.h"
+#include "tests/win/support/test_files.h"
 
 namespace corvale {
 namespace testing {
@@ -19,24 +20,6 @@ std::string TempFile(const char* prefix) {
   return path;
 }
 
-bool WriteAll(const std::string& path, const std::string& data) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == NULL) return false;
-  bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-  return std::fclose(file) == 0 && ok;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::string data;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == NULL) return data;
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) data.append(chunk, n);
-  std::fclose(file);
-  return data;
-}
-
 }  // namespace
 
 std::string RunWithInput(const std::string& command_line, const std::string& input, unsigned timeout_ms,
@@ -44,7 +27,7 @@ std::string RunWithInput(const std::string& command_line, const std::string& inp
   *exit_code = -1;
   std::string in_path = TempFile("cin");
   std::string out_path = TempFile("cou");
-  if (!WriteAll(in_path, input)) return std::string();
+  if (!WriteWholeFile(in_path, input)) return std::string();
 
   SECURITY_ATTRIBUTES inherit = {sizeof(SECURITY_ATTRIBUTES), NULL, TRUE};
   std::string output;
@@ -74,7 +57,7 @@ std::string RunWithInput(const std::string& command_line, const std::string& inp
       *exit_code = static_cast<int>(code);
     }
   }
-  output = ReadAll(out_path);
+  output = ReadWholeFile(out_path);
   DeleteFileA(in_path.c_str());
   DeleteFileA(out_path.c_str());
   return output;

@@ -1,5 +1,7 @@
 #include "tests/win/support/test_server.h"
 
+#include "tests/win/support/test_files.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -9,21 +11,6 @@
 
 namespace corvale {
 namespace testing {
-
-namespace {
-
-bool ReadWholeFile(const std::string& path, std::string* content) {
-  FILE* file = fopen(path.c_str(), "rb");
-  if (file == NULL) return false;
-  content->clear();
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) content->append(buffer, got);
-  fclose(file);
-  return true;
-}
-
-}  // namespace
 
 bool TestServer::Load(std::string* reason) {
   char dir[1024];

@@ -1,8 +1,8 @@
 // googletest's Notification is written with std::mutex, which the win32
 // thread model lacks; this one does the same with a manual-reset event.
 // Force-included ahead of gtest with GTEST_HAS_NOTIFICATION_ set.
-#ifndef CORVALE_TESTS_WIN_SUPPORT_GTEST_WIN32_NOTIFICATION_H
-#define CORVALE_TESTS_WIN_SUPPORT_GTEST_WIN32_NOTIFICATION_H
+#ifndef CORVALE_TESTS_WIN_SUPPORT_WIN32_NOTIFICATION_H
+#define CORVALE_TESTS_WIN_SUPPORT_WIN32_NOTIFICATION_H
 
 #include <windows.h>
 
