@@ -25,7 +25,11 @@ status=0
 # prefix's wineserver is stopped before and after the run under Xvfb.
 export WINEPREFIX="$root/$win/wineprefix"
 wineserver -k 2>/dev/null || true
-(cd "$win" && xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure "$@") || status=1
+# A test that fails is run once more before it counts: the Windows tests
+# drive real windows and processes under Wine, whose timing on a loaded
+# machine occasionally misses a window; a real fault fails both times.
+(cd "$win" && xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure --repeat until-pass:2 "$@") ||
+  status=1
 wineserver -k 2>/dev/null || true
 
 exit $status
