@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/win/support/test_paths.h"
+#include "tests/win/support/debug_output.h"
 #include "tests/win/support/test_files.h"
 #include "tests/win/support/test_server.h"
 
@@ -360,60 +361,10 @@ TEST(HttpShortBody, TruncatedBodyIsAFailure) {
 // the downloader's debug lines; *printed gets the tool's "result|length".
 std::string DebugLinesOfDownload(const std::string& url, std::string* printed) {
   std::string command = "\"" + testing::BinaryDirectory() + "\\download_url.exe\" \"" + url + "\"";
-  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), NULL, TRUE};
-  HANDLE read_end = NULL;
-  HANDLE write_end = NULL;
-  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return "(no pipe)";
-  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = write_end;
-  startup.hStdError = write_end;
-  PROCESS_INFORMATION process = {};
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back('\0');
-  BOOL started = CreateProcessA(NULL, line.data(), NULL, NULL, TRUE, DEBUG_ONLY_THIS_PROCESS,
-                                NULL, NULL, &startup, &process);
-  CloseHandle(write_end);
-  if (!started) {
-    CloseHandle(read_end);
-    return "(not started)";
-  }
-
   std::string lines;
-  for (;;) {
-    DEBUG_EVENT event;
-    if (!WaitForDebugEvent(&event, 60000)) break;
-    DWORD verdict = DBG_CONTINUE;
-    if (event.dwDebugEventCode == OUTPUT_DEBUG_STRING_EVENT) {
-      const OUTPUT_DEBUG_STRING_INFO& info = event.u.DebugString;
-      if (!info.fUnicode && info.nDebugStringLength > 0) {
-        std::string text(info.nDebugStringLength, '\0');
-        SIZE_T got = 0;
-        ReadProcessMemory(process.hProcess, info.lpDebugStringData, &text[0], text.size(), &got);
-        text.resize(got);
-        if (!text.empty() && text.back() == '\0') text.pop_back();
-        if (text.compare(0, 7, "[Dravo]") == 0) lines += text;
-      }
-    } else if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) {
-      if (event.u.CreateProcessInfo.hFile != NULL) CloseHandle(event.u.CreateProcessInfo.hFile);
-    } else if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT) {
-      if (event.u.LoadDll.hFile != NULL) CloseHandle(event.u.LoadDll.hFile);
-    } else if (event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT &&
-               event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT) {
-      verdict = DBG_EXCEPTION_NOT_HANDLED;
-    }
-    ContinueDebugEvent(event.dwProcessId, event.dwThreadId, verdict);
-    if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) break;
+  for (const std::string& text : testing::DebugStringsOf(command, "[Dravo]", printed)) {
+    if (text.compare(0, 7, "[Dravo]") == 0) lines += text;
   }
-  char buffer[256];
-  DWORD got = 0;
-  printed->clear();
-  while (ReadFile(read_end, buffer, sizeof(buffer), &got, NULL) && got > 0) printed->append(buffer, got);
-  CloseHandle(read_end);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
   return lines;
 }
 

@@ -22,6 +22,7 @@
 #include "core/win/wide_text.h"
 #include "tests/win/support/test_files.h"
 #include "tests/win/support/child_process.h"
+#include "tests/win/support/debug_output.h"
 #include "tests/win/support/fixture_files.h"
 #include "tests/win/support/install_directory.h"
 #include "tests/win/support/message_box_watcher.h"
@@ -221,43 +222,11 @@ class ManagerRun {
     process_ = info.hProcess;
     pid_ = info.dwProcessId;
     SetEvent(started_);
-    for (;;) {
-      DEBUG_EVENT event;
-      if (!WaitForDebugEvent(&event, 120000)) break;
-      DWORD verdict = DBG_CONTINUE;
-      if (event.dwDebugEventCode == OUTPUT_DEBUG_STRING_EVENT) {
-        Collect(event.u.DebugString);
-      } else if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) {
-        if (event.u.CreateProcessInfo.hFile != NULL) CloseHandle(event.u.CreateProcessInfo.hFile);
-      } else if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT) {
-        if (event.u.LoadDll.hFile != NULL) CloseHandle(event.u.LoadDll.hFile);
-      } else if (event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT &&
-                 event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT) {
-        verdict = DBG_EXCEPTION_NOT_HANDLED;
-      }
-      ContinueDebugEvent(event.dwProcessId, event.dwThreadId, verdict);
-      if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) break;
-    }
-  }
-
-  void Collect(const OUTPUT_DEBUG_STRING_INFO& info) {
-    if (info.nDebugStringLength == 0) return;
-    std::string text;
-    SIZE_T got = 0;
-    if (info.fUnicode) {
-      std::wstring wide(info.nDebugStringLength, L'\0');
-      ReadProcessMemory(process_, info.lpDebugStringData, &wide[0], wide.size() * sizeof(wchar_t), &got);
-      wide.resize(got / sizeof(wchar_t));
-      text = ToNarrow(wide);
-    } else {
-      text.assign(info.nDebugStringLength, '\0');
-      ReadProcessMemory(process_, info.lpDebugStringData, &text[0], text.size(), &got);
-      text.resize(got);
-    }
-    while (!text.empty() && text.back() == '\0') text.pop_back();
-    EnterCriticalSection(&lock_);
-    debug_text_ += text;
-    LeaveCriticalSection(&lock_);
+    testing::PumpDebugEvents(process_, 120000, [this](const std::string& text) {
+      EnterCriticalSection(&lock_);
+      debug_text_ += text;
+      LeaveCriticalSection(&lock_);
+    });
   }
 
   std::string parameters_;

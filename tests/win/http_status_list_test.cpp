@@ -10,7 +10,6 @@
 #include <string>
 
 #include "core/envelope.h"
-#include "core/win/process_list.h"
 #include "core/win/registry.h"
 #include "core/win/scoped_handles.h"
 #include "core/win/wide_text.h"
@@ -19,6 +18,7 @@
 #include "tests/win/support/install_directory.h"
 #include "tests/win/support/message_box_watcher.h"
 #include "tests/win/support/module_library.h"
+#include "tests/win/support/running_program.h"
 #include "tests/win/support/test_paths.h"
 #include "tests/win/support/test_files.h"
 #include "tests/win/support/test_server.h"
@@ -84,7 +84,7 @@ class HttpStatusListTest : public ::testing::Test {
     RegDeleteTree(HKEY_CURRENT_USER, kNpapiKey, 0);
     RegDeleteTree(HKEY_LOCAL_MACHINE, kBridgeKey, 0);
     RegDeleteTree(HKEY_LOCAL_MACHINE, kToolKey, 0);
-    if (idle_.Valid()) TerminateProcess(idle_.Get(), 0);
+    idle_.reset();
   }
 
   // Installed, blocked, outdated, newer, stopped and missing modules.
@@ -128,19 +128,6 @@ class HttpStatusListTest : public ::testing::Test {
     CloseServiceHandle(manager);
   }
 
-  void StartIdleProgram() {
-    std::string line = "\"" + testing_support::FixturePath("idle_program.exe") + "\"";
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof(startup));
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process;
-    ASSERT_TRUE(CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process));
-    CloseHandle(process.hThread);
-    idle_.Reset(process.hProcess);
-    // The module check looks for it in the process list: wait until it shows.
-    for (int i = 0; i < 200 && !IsProcessRunning(testing_support::FixturePath("idle_program.exe")); ++i) Sleep(50);
-  }
-
   // Page properties for a server URL, with the DOMAINHASH the site
   // operator's tool prints for it.
   std::string PropertiesCall(const std::string& server_url, const std::string& extra = "") {
@@ -169,7 +156,7 @@ class HttpStatusListTest : public ::testing::Test {
 
   testing::TestServer server_;
   std::unique_ptr<testing::ScopedInstallDirectory> install_;
-  ScopedHandleObject idle_;
+  std::unique_ptr<testing::RunningProgram> idle_;
 };
 
 std::string Entry(const std::string& name, const std::string& id, bool must, const std::string& identify,
@@ -206,7 +193,7 @@ const std::string kAll =
 
 TEST_F(HttpStatusListTest, EveryModuleStateThroughThePage) {
   PublishSite(testing::SealSetupInfo(SiteSetupInfo(), kSiteGuid, false, "e2e"));
-  StartIdleProgram();
+  idle_.reset(new testing::RunningProgram(testing_support::FixturePath("idle_program.exe")));
   MessageBoxWatcher boxes("Corvale", true);
   std::string output = RunSession(PropertiesCall(server_.Url("/")) +
                                   "call {\"tabid\":\"t1\",\"exfunc\":{\"fname\":\"GetAppsStatusList\",\"args\":[]}}\n");
@@ -222,7 +209,7 @@ namespace {
 
 TEST_F(HttpStatusListTest, SelectionsAndHttps) {
   PublishSite(testing::SealSetupInfo(SiteSetupInfo(), kSiteGuid, true, "e2e"));
-  StartIdleProgram();
+  idle_.reset(new testing::RunningProgram(testing_support::FixturePath("idle_program.exe")));
   std::string must =
       Entry("Alpha Control", "m1", true, kActiveXAllowed, "ACTIVEX", "1.2.3.4", "1,2,3,4", "installed") + "," +
       Entry("Beta Plugin", "m3", true, "application/x-corvale-single", "NPAPI", "1.2.3.5", "1,2,3,4", "update") + "," +

@@ -13,41 +13,12 @@
 #include "core/win/start_program.h"
 #include "core/win/wide_text.h"
 #include "tests/win/support/fixture_files.h"
+#include "tests/win/support/running_program.h"
 
 namespace corvale {
 namespace {
 
 using testing_support::FixturePath;
-
-// Runs a program for the life of the object.
-class RunningProgram {
- public:
-  explicit RunningProgram(const std::string& path) {
-    STARTUPINFOW startup;
-    ZeroMemory(&startup, sizeof(startup));
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info;
-    ZeroMemory(&info, sizeof(info));
-    std::wstring line = L"\"" + ToWide(path) + L"\" 60";
-    std::vector<wchar_t> buffer(line.begin(), line.end());
-    buffer.push_back(L'\0');
-    if (CreateProcessW(NULL, &buffer[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) {
-      process_.Reset(info.hProcess);
-      CloseHandle(info.hThread);
-      WaitForInputIdle(process_.Get(), 2000);
-    }
-  }
-  ~RunningProgram() {
-    if (process_) {
-      TerminateProcess(process_.Get(), 0);
-      WaitForSingleObject(process_.Get(), 5000);
-    }
-  }
-  bool Started() const { return process_.Valid(); }
-
- private:
-  ScopedHandleObject process_;
-};
 
 std::string CopyOfIdleProgram(const std::string& folder) {
   std::string dir = testing_support::TestBinDir() + "\\" + folder;
@@ -61,7 +32,7 @@ TEST(ProcessList, FindsTheRunningProgramByItsFullPath) {
   const std::string path = FixturePath("idle_program.exe");
   const std::string other = CopyOfIdleProgram("idle_copy");
   ASSERT_FALSE(IsProcessRunning(path));
-  RunningProgram running(path);
+  testing::RunningProgram running(path);
   ASSERT_TRUE(running.Started());
 
   struct Case {

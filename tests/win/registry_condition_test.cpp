@@ -14,6 +14,7 @@
 #include "core/win/scoped_handles.h"
 #include "core/win/wide_text.h"
 #include "tests/win/support/fixture_files.h"
+#include "tests/win/support/running_program.h"
 
 namespace corvale {
 namespace {
@@ -200,31 +201,6 @@ class BrowserSession : public EnvironmentProperties {
   std::map<std::string, std::string> values_;
 };
 
-class RunningIdle {
- public:
-  explicit RunningIdle(const std::string& path) {
-    STARTUPINFOW startup;
-    ZeroMemory(&startup, sizeof(startup));
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info;
-    ZeroMemory(&info, sizeof(info));
-    std::wstring line = L"\"" + ToWide(path) + L"\" 60";
-    std::vector<wchar_t> buffer(line.begin(), line.end());
-    buffer.push_back(L'\0');
-    if (CreateProcessW(NULL, &buffer[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) {
-      process_.Reset(info.hProcess);
-      CloseHandle(info.hThread);
-    }
-  }
-  ~RunningIdle() {
-    TerminateProcess(process_.Get(), 0);
-    WaitForSingleObject(process_.Get(), 5000);
-  }
-
- private:
-  ScopedHandleObject process_;
-};
-
 TEST_F(RegistryConditionTest, ProcessCheck) {
   const std::string lookup = std::string("HKCU;") + kKey + ";Path";
   const std::string waived = lookup + ";;RCN";
@@ -238,7 +214,7 @@ TEST_F(RegistryConditionTest, ProcessCheck) {
   EXPECT_EQ(3, CheckProcessCondition(file + ";;;FCN", 3, ""));
   EXPECT_EQ(10, CheckProcessCondition(exists, 10, ""));
   {
-    RunningIdle running(idle_);
+    testing::RunningProgram running(idle_);
     EXPECT_EQ(0, CheckProcessCondition(lookup, 0, ""));
     EXPECT_EQ(3, CheckProcessCondition(file, 3, ""));
   }

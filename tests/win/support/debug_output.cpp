@@ -32,6 +32,26 @@ std::string ReadDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info
 
 }  // namespace
 
+void PumpDebugEvents(HANDLE process, DWORD timeout_ms, const std::function<void(const std::string&)>& on_string) {
+  for (;;) {
+    DEBUG_EVENT event;
+    if (!WaitForDebugEvent(&event, timeout_ms)) break;
+    DWORD verdict = DBG_CONTINUE;
+    if (event.dwDebugEventCode == OUTPUT_DEBUG_STRING_EVENT) {
+      on_string(ReadDebugString(process, event.u.DebugString));
+    } else if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) {
+      if (event.u.CreateProcessInfo.hFile != NULL) CloseHandle(event.u.CreateProcessInfo.hFile);
+    } else if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT) {
+      if (event.u.LoadDll.hFile != NULL) CloseHandle(event.u.LoadDll.hFile);
+    } else if (event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT &&
+               event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT) {
+      verdict = DBG_EXCEPTION_NOT_HANDLED;
+    }
+    ContinueDebugEvent(event.dwProcessId, event.dwThreadId, verdict);
+    if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) break;
+  }
+}
+
 std::vector<std::string> DebugStringsOf(const std::string& command_line, const std::string& marker,
                                         std::string* printed) {
   std::vector<std::string> strings;
@@ -55,24 +75,9 @@ std::vector<std::string> DebugStringsOf(const std::string& command_line, const s
     CloseHandle(read_end);
     return strings;
   }
-  for (;;) {
-    DEBUG_EVENT event;
-    if (!WaitForDebugEvent(&event, 60000)) break;
-    DWORD verdict = DBG_CONTINUE;
-    if (event.dwDebugEventCode == OUTPUT_DEBUG_STRING_EVENT) {
-      std::string text = ReadDebugString(process.hProcess, event.u.DebugString);
-      if (text.find(marker) != std::string::npos) strings.push_back(text);
-    } else if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) {
-      if (event.u.CreateProcessInfo.hFile != NULL) CloseHandle(event.u.CreateProcessInfo.hFile);
-    } else if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT) {
-      if (event.u.LoadDll.hFile != NULL) CloseHandle(event.u.LoadDll.hFile);
-    } else if (event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT &&
-               event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT) {
-      verdict = DBG_EXCEPTION_NOT_HANDLED;
-    }
-    ContinueDebugEvent(event.dwProcessId, event.dwThreadId, verdict);
-    if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) break;
-  }
+  PumpDebugEvents(process.hProcess, 60000, [&](const std::string& text) {
+    if (text.find(marker) != std::string::npos) strings.push_back(text);
+  });
   char buffer[256];
   DWORD got = 0;
   while (ReadFile(read_end, buffer, sizeof(buffer), &got, NULL) && got > 0) printed->append(buffer, got);
