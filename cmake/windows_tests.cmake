@@ -32,37 +32,34 @@ gtest_add_tests(TARGET corvale_win_tests SOURCES ${WIN_TEST_SOURCES} TEST_PREFIX
                 TEST_LIST _win_tests)
 set_tests_properties(${_win_tests} PROPERTIES TIMEOUT 120)
 
-# nginx on 127.0.0.1 (HTTP and HTTPS) for the download tests, started once
-# per ctest run. Suites named Http* and script tests named http_* get it.
-# The script picks ports from this build tree's path (or
-# CORVALE_TEST_HTTP_PORT / CORVALE_TEST_HTTPS_PORT when set), moves on when
-# they are taken, and writes the pair to <dir>/ports.env for the tests.
+# A test server started once per ctest run, as "<command...> start|stop DIR":
+# fixture <name>_server, tests server.<name>.start/stop; the gtest suites
+# whose names begin with `suite` require it and find DIR in `env_var`.
+function(corvale_test_server name dir suite env_var timeout)
+  add_test(NAME server.${name}.start COMMAND ${ARGN} start ${dir})
+  add_test(NAME server.${name}.stop COMMAND ${ARGN} stop ${dir})
+  set_tests_properties(server.${name}.start PROPERTIES FIXTURES_SETUP ${name}_server TIMEOUT ${timeout})
+  set_tests_properties(server.${name}.stop PROPERTIES FIXTURES_CLEANUP ${name}_server TIMEOUT ${timeout})
+  set(_suite_tests ${_win_tests})
+  list(FILTER _suite_tests INCLUDE REGEX "^win\\.${suite}")
+  if(_suite_tests)
+    set_tests_properties(${_suite_tests} PROPERTIES FIXTURES_REQUIRED ${name}_server
+      ENVIRONMENT "${env_var}=${dir}")
+  endif()
+endfunction()
+
+# nginx on 127.0.0.1 (HTTP and HTTPS) for the download tests. Suites named
+# Http* and script tests named http_* get it. The script picks ports from
+# this build tree's path (or CORVALE_TEST_HTTP_PORT / CORVALE_TEST_HTTPS_PORT
+# when set), moves on when they are taken, and writes the pair to
+# <dir>/ports.env for the tests.
 set(CORVALE_TEST_SERVER_DIR ${CMAKE_BINARY_DIR}/test-server)
-set(_test_server ${CMAKE_SOURCE_DIR}/scripts/test-server.sh)
-add_test(NAME server.http.start COMMAND bash ${_test_server} start ${CORVALE_TEST_SERVER_DIR})
-add_test(NAME server.http.stop COMMAND bash ${_test_server} stop ${CORVALE_TEST_SERVER_DIR})
-set_tests_properties(server.http.start PROPERTIES FIXTURES_SETUP http_server TIMEOUT 60)
-set_tests_properties(server.http.stop PROPERTIES FIXTURES_CLEANUP http_server TIMEOUT 60)
-set(_http_tests ${_win_tests})
-list(FILTER _http_tests INCLUDE REGEX "^win\\.Http")
-if(_http_tests)
-  set_tests_properties(${_http_tests} PROPERTIES FIXTURES_REQUIRED http_server
-    ENVIRONMENT "CORVALE_TEST_SERVER=${CORVALE_TEST_SERVER_DIR}")
-endif()
+corvale_test_server(http ${CORVALE_TEST_SERVER_DIR} Http CORVALE_TEST_SERVER 60
+                    bash ${CMAKE_SOURCE_DIR}/scripts/test-server.sh)
 
 # A misbehaving HTTP server (tests/fault_server) for suites named Fault*.
-set(CORVALE_FAULT_SERVER_DIR ${CMAKE_BINARY_DIR}/fault-server)
-set(_fault_server ${CMAKE_SOURCE_DIR}/tests/fault_server/fault_server.py)
-add_test(NAME server.fault.start COMMAND python3 ${_fault_server} start ${CORVALE_FAULT_SERVER_DIR})
-add_test(NAME server.fault.stop COMMAND python3 ${_fault_server} stop ${CORVALE_FAULT_SERVER_DIR})
-set_tests_properties(server.fault.start PROPERTIES FIXTURES_SETUP fault_server TIMEOUT 30)
-set_tests_properties(server.fault.stop PROPERTIES FIXTURES_CLEANUP fault_server TIMEOUT 30)
-set(_fault_tests ${_win_tests})
-list(FILTER _fault_tests INCLUDE REGEX "^win\\.Fault")
-if(_fault_tests)
-  set_tests_properties(${_fault_tests} PROPERTIES FIXTURES_REQUIRED fault_server
-    ENVIRONMENT "CORVALE_FAULT_SERVER=${CORVALE_FAULT_SERVER_DIR}")
-endif()
+corvale_test_server(fault ${CMAKE_BINARY_DIR}/fault-server Fault CORVALE_FAULT_SERVER 30
+                    python3 ${CMAKE_SOURCE_DIR}/tests/fault_server/fault_server.py)
 
 # Small test programs (message-box watcher and the like).
 file(GLOB WIN_TEST_TOOLS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/tools/*.cpp)
