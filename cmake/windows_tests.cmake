@@ -34,17 +34,18 @@ set_tests_properties(${_win_tests} PROPERTIES TIMEOUT 120)
 
 # A test server started once per ctest run, as "<command...> start|stop DIR":
 # fixture <name>_server, tests server.<name>.start/stop; the gtest suites
-# whose names begin with `suite` require it and find DIR in `env_var`.
+# whose names match `suite` (a regular expression, from the start of the
+# name) require it and find DIR in `env_var`. A suite may need both servers.
 function(corvale_test_server name dir suite env_var timeout)
   add_test(NAME server.${name}.start COMMAND ${ARGN} start ${dir})
   add_test(NAME server.${name}.stop COMMAND ${ARGN} stop ${dir})
   set_tests_properties(server.${name}.start PROPERTIES FIXTURES_SETUP ${name}_server TIMEOUT ${timeout})
   set_tests_properties(server.${name}.stop PROPERTIES FIXTURES_CLEANUP ${name}_server TIMEOUT ${timeout})
   set(_suite_tests ${_win_tests})
-  list(FILTER _suite_tests INCLUDE REGEX "^win\\.${suite}")
+  list(FILTER _suite_tests INCLUDE REGEX "^win\\.(${suite})")
   if(_suite_tests)
-    set_tests_properties(${_suite_tests} PROPERTIES FIXTURES_REQUIRED ${name}_server
-      ENVIRONMENT "${env_var}=${dir}")
+    set_property(TEST ${_suite_tests} APPEND PROPERTY FIXTURES_REQUIRED ${name}_server)
+    set_property(TEST ${_suite_tests} APPEND PROPERTY ENVIRONMENT "${env_var}=${dir}")
   endif()
 endfunction()
 
@@ -57,8 +58,9 @@ set(CORVALE_TEST_SERVER_DIR ${CMAKE_BINARY_DIR}/test-server)
 corvale_test_server(http ${CORVALE_TEST_SERVER_DIR} Http CORVALE_TEST_SERVER 60
                     bash ${CMAKE_SOURCE_DIR}/scripts/test-server.sh)
 
-# A misbehaving HTTP server (tests/fault_server) for suites named Fault*.
-corvale_test_server(fault ${CMAKE_BINARY_DIR}/fault-server Fault CORVALE_FAULT_SERVER 30
+# A misbehaving HTTP server (tests/fault_server) for suites named Fault*,
+# and HttpFault* (which serve their sites from nginx and break the packages).
+corvale_test_server(fault ${CMAKE_BINARY_DIR}/fault-server "Fault|HttpFault" CORVALE_FAULT_SERVER 30
                     python3 ${CMAKE_SOURCE_DIR}/tests/fault_server/fault_server.py)
 
 # Small test programs (message-box watcher and the like).

@@ -65,6 +65,10 @@ int DeleteWorkingFolder(const std::wstring& folder) {
   if (path.empty()) return 1;
   DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  // A link in the working folder's place is removed as a link: emptying it
+  // would delete whatever it points to, with the manager's rights.
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return RemoveWithRetry(path, true) ? 0 : 1;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return 1;
   EmptyFolder(path);
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   return RemoveWithRetry(path, true) ? 0 : 1;
@@ -75,7 +79,16 @@ std::wstring CreateWorkingFolderIn(const std::wstring& install_folder) {
   if (base.empty()) return std::wstring();
   std::wstring path = base + L"\\" + kWorkingFolderName;
   DeleteWorkingFolder(path);
-  if (!CreateDirectoryW(path.c_str(), NULL) && GetLastError() != ERROR_ALREADY_EXISTS) return std::wstring();
+  if (!CreateDirectoryW(path.c_str(), NULL)) {
+    // What is left may be a folder that could not be emptied (a file in it
+    // still open), but also a file or a link of that name, where no package
+    // may go.
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      return std::wstring();
+    }
+  }
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
   return path + L"\\";
 }

@@ -6,13 +6,15 @@
 
 Paths and what they do:
     /close-mid-body   promises 100000 bytes, sends 1000, closes the connection
-    /short-length     claims 10 bytes of a longer body
+    /short-length     the first 10 bytes of an envelope, announced as the whole
     /status500        500 Internal Server Error
     /redirect-loop    302 to itself, for ever
     /huge             64 MiB of bytes that are no envelope
     /garbage          4 KiB of random bytes with 200
     /slow?ms=N        waits N milliseconds before answering, then garbage
-Every request is appended to DIR/requests.log.
+A path may go on below its name (/garbage/setup.exe): the first part decides,
+so that packages of any file name can be served. Every request is appended
+to DIR/requests.log.
 """
 import http.server
 import os
@@ -42,15 +44,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):  # noqa: N802 (stdlib name)
         url = urllib.parse.urlparse(self.path)
         query = urllib.parse.parse_qs(url.query)
-        path = url.path
+        path = "/" + url.path.lstrip("/").split("/", 1)[0]
         if path == "/close-mid-body":
             self.send_body(200, b"x" * 1000, length=100000)
             self.wfile.flush()
             self.close_connection = True
             self.connection.shutdown(2)
         elif path == "/short-length":
-            self.send_body(200, b"-----BEGIN SCRIPT-----\nAAAA\n-----END SCRIPT-----\n", length=10)
-            self.close_connection = True
+            # Whether a client reads past the announced length of a longer
+            # body is a race; a body cut at a wrong length is not.
+            self.send_body(200, b"-----BEGIN SCRIPT-----\nAAAA\n-----END SCRIPT-----\n"[:10])
         elif path == "/status500":
             self.send_body(500, b"server error")
         elif path == "/redirect-loop":

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "core/envelope.h"
 #include "tests/win/support/message_box_watcher.h"
 #include "tests/win/support/module_library.h"
+#include "tests/win/support/test_server.h"
 
 namespace corvale {
 namespace {
@@ -19,22 +19,6 @@ using testing::MessageBoxWatcher;
 using testing::ModuleLibrary;
 using testing::SeenBox;
 
-std::string FaultServerUrl() {
-  char dir[MAX_PATH + 1] = {0};
-  if (GetEnvironmentVariableA("CORVALE_FAULT_SERVER", dir, MAX_PATH) == 0) return std::string();
-  std::string port_file = std::string("Z:") + dir + "/port";
-  for (char& c : port_file) {
-    if (c == '/') c = '\\';
-  }
-  FILE* file = std::fopen(port_file.c_str(), "rb");
-  if (file == NULL) return std::string();
-  int port = 0;
-  int read = std::fscanf(file, "%d", &port);
-  std::fclose(file);
-  if (read != 1 || port <= 0) return std::string();
-  return "http://127.0.0.1:" + std::to_string(port) + "/";
-}
-
 struct Fault {
   const char* path;
   const char* report;  // how the first box begins
@@ -42,8 +26,10 @@ struct Fault {
 };
 
 TEST(FaultServerStatusList, EveryMisbehaviourEndsInItsReport) {
-  const std::string server = FaultServerUrl();
-  ASSERT_FALSE(server.empty()) << "run through ctest (fixture fault_server)";
+  testing::FaultServer fault_server;
+  std::string reason;
+  ASSERT_TRUE(fault_server.Load(&reason)) << reason;
+  const std::string& server = fault_server.url();
   std::string hash;
   ASSERT_EQ(0, MakeVerifyURLSignature(server, &hash));
 
@@ -51,7 +37,7 @@ TEST(FaultServerStatusList, EveryMisbehaviourEndsInItsReport) {
       {"close-mid-body", "  * ENC XML DownLoad Error\n  * URL : ", -7},
       {"status500", "  * ENC XML DownLoad Error\n  * URL : ", -7},
       {"redirect-loop", "  * ENC XML DownLoad Error\n  * URL : ", -7},
-      {"short-length", "  * ENC XML DownLoad Error\n  * URL : ", -7},
+      {"short-length", "  * ENC XML Format Error\n  * URL : ", -8},
       {"garbage", "  * ENC XML Format Error\n  * URL : ", -8},
       {"huge", "  * ENC XML Format Error\n  * URL : ", -8},
       {"slow?ms=2000", "  * ENC XML Format Error\n  * URL : ", -8},

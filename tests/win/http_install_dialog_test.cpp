@@ -6,6 +6,7 @@
 // reads the result the manager leaves for the library.
 #include <windows.h>
 #include <commctrl.h>
+#include <process.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "core/hex_digest.h"
 #include "core/sha256.h"
 #include "core/url_encode.h"
+#include "core/win/process_list.h"
 #include "core/win/registry.h"
 #include "core/win/wide_text.h"
 #include "tests/win/support/test_files.h"
@@ -26,6 +28,7 @@
 #include "tests/win/support/fixture_files.h"
 #include "tests/win/support/install_directory.h"
 #include "tests/win/support/message_box_watcher.h"
+#include "tests/win/support/module_library.h"
 #include "tests/win/support/test_paths.h"
 #include "tests/win/support/test_server.h"
 
@@ -74,10 +77,15 @@ struct SiteModule {
   std::string help_url;
   std::string content;   // the package's bytes; empty: "package of " + name
   std::string option;    // a setup program's parameters
+  std::string url;       // where the package is; empty: pkg/<package> on the module server
 };
 
 std::string PackageOf(const SiteModule& module) {
   return module.content.empty() ? "package of " + module.name : module.content;
+}
+
+std::string PackageUrl(const SiteModule& module, const std::string& server) {
+  return module.url.empty() ? server + "pkg/" + module.package : module.url;
 }
 
 std::string SetupInfoOf(const std::vector<SiteModule>& modules, const std::string& server) {
@@ -86,7 +94,7 @@ std::string SetupInfoOf(const std::vector<SiteModule>& modules, const std::strin
   for (const SiteModule& module : modules) {
     std::string package = PackageOf(module);
     xml += "  <Module id=\"m" + std::to_string(++id) + "\" name=\"" + module.name +
-           "\" version=\"1.2.3.4\" cab=\"" + server + "pkg/" + module.package + "\" cab2=\"\" option=\"" + module.option + "\" must=\"" +
+           "\" version=\"1.2.3.4\" cab=\"" + PackageUrl(module, server) + "\" cab2=\"\" option=\"" + module.option + "\" must=\"" +
            module.must + "\" clsid=\"" + module.clsid + "\" hash=\"" +
            (module.hash.empty() ? Sha256Hex(package) : module.hash) + "\" helpurl=\"" + module.help_url + "\">\n"
            "    <Condition type=\"os\" version=\"windows[xp-]\" bit=\"32;64\"/>\n"
@@ -358,7 +366,7 @@ class HttpInstallDialogTest : public ::testing::Test {
     ASSERT_FALSE(envelope.empty());
     ASSERT_TRUE(server_.WriteDocument("dialog/file/script/" + site + "_setupinfo.xml.enc", envelope));
     for (const SiteModule& module : modules) {
-      if (!module.served) continue;
+      if (!module.served || !module.url.empty()) continue;
       ASSERT_TRUE(server_.WriteDocument("dialog/pkg/" + module.package, PackageOf(module)));
     }
   }
@@ -810,6 +818,240 @@ TEST_F(HttpInstallDialogTest, FailedRemovalEndsTypeThree) {
     }
     CloseHandle(held);
   }
+}
+
+// The same site with its packages on a server that misbehaves (see
+// tests/fault_server): a package that cannot be had whole, or is not what
+// the site declared, fails its own row only, nothing unverified runs, and
+// what is already installed stays as it was.
+class HttpFaultInstallDialogTest : public HttpInstallDialogTest {
+ protected:
+  void SetUp() override {
+    HttpInstallDialogTest::SetUp();
+    std::string reason;
+    ASSERT_TRUE(fault_.Load(&reason)) << reason;
+  }
+
+  // The report that ends a run with failures, in row order.
+  static std::string FailureReport(const std::vector<SiteModule>& failed, const std::vector<std::string>& statuses,
+                                   const std::string& server) {
+    std::string report = "The following error occurred during the installation\n";
+    for (size_t i = 0; i < failed.size(); ++i) {
+      report += "[" + failed[i].name + "]  * Raise Error : [" + statuses[i] + "]\n  * DownLoad URL :\n    ** [" +
+                PackageUrl(failed[i], server) + "]";
+    }
+    return report;
+  }
+
+  // Waits for the box that ends an install run.
+  static bool WaitForCompletion(MessageBoxWatcher* boxes) {
+    return WaitFor(nullptr, [&] {
+      std::vector<std::string> texts = Texts(boxes->Seen());
+      return !texts.empty() && texts.back() == "Setup completed.";
+    });
+  }
+
+  void ExpectPresentControlUntouched() {
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(present_dll_.c_str()));
+    EXPECT_EQ(present_dll_, RegReadString(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kPresentClsid +
+                                                                  "\\InprocServer32", "", 0));
+  }
+
+  testing::FaultServer fault_;
+};
+
+TEST_F(HttpFaultInstallDialogTest, EachBrokenPackageFailsItsRowAndTheRunGoesOn) {
+  // Every broken package claims the digest of a real setup program; each is
+  // an .exe, so that running it unverified would be possible.
+  const std::string declared = Sha256Hex(testing::ReadWholeFile(testing_support::FixturePath("idle_program.exe")));
+  ASSERT_EQ(64u, declared.size());
+  struct Broken {
+    const char* fault;   // the fault server's path
+    const char* status;  // the row's status when the run has ended
+    const char* log;     // the setup log's result code
+  } broken[] = {
+      {"close-mid-body", "failed download", "0003"},
+      {"status500", "failed download", "0003"},
+      {"redirect-loop", "failed download", "0003"},
+      {"short-length", "failed verify", "0017"},  // the first ten bytes as if whole
+      {"garbage", "failed verify", "0017"},
+      {"huge", "failed verify", "0017"},
+      {"slow", "failed verify", "0017"},  // three seconds late, then not the package
+  };
+  std::vector<SiteModule> modules = {{"AlphaControl", kPresentClsid, "N", "alpha.dat"}};
+  std::vector<SiteModule> failed;
+  std::vector<std::string> statuses;
+  std::string rows;
+  int number = 0;
+  for (const Broken& b : broken) {
+    char clsid[64];
+    std::snprintf(clsid, sizeof(clsid), "{D1A0B2C3-0000-4000-8000-0000000000B%d}", ++number);
+    SiteModule module = {std::string("Broken-") + b.fault, clsid, "N", ""};
+    module.url = fault_.url() + b.fault + "/broken_setup_" + std::to_string(number) + ".exe";
+    module.hash = declared;
+    modules.push_back(module);
+    failed.push_back(module);
+    statuses.push_back(b.status);
+    rows += module.name + "|" + b.status + "|x\n";
+    if (number == 3) {
+      // A sound package between the broken ones is installed all the same.
+      modules.push_back({"BetaControl", kMissingClsid, "N", "beta.dat"});
+      rows += "BetaControl|install success|x\n";
+    }
+  }
+  modules.push_back({"GammaControl", kOtherMissingClsid, "N", "gamma.dat"});
+  rows += "GammaControl|install success|x\n";
+  Publish("broken", modules);
+
+  MessageBoxWatcher boxes(kCaption, true);
+  ManagerRun run(Parameters("broken", "1", ""));
+  HWND dialog = run.Dialog();
+  ASSERT_NE(nullptr, dialog);
+  HWND list = GetDlgItem(dialog, kInstallList);
+  Press(dialog, kInstallButton);
+  ASSERT_TRUE(WaitForCompletion(&boxes)) << Describe(ReadRows(run.process(), list));
+  EXPECT_EQ(rows, Describe(ReadRows(run.process(), list)));
+  std::vector<std::string> texts = Texts(boxes.Seen());
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(FailureReport(failed, statuses, server_url_), texts[texts.size() - 2]);
+
+  std::string log = server_.ReadAccessLog();
+  for (size_t i = 0; i < failed.size(); ++i) {
+    EXPECT_NE(std::string::npos, log.find("moduleName=" + Encoded(failed[i].name) +
+                                          "&moduleVer=1%2E2%2E3%2E4&resultCode=" + broken[i].log))
+        << failed[i].name << "\n" << log;
+  }
+  for (const char* good : {"BetaControl", "GammaControl"}) {
+    EXPECT_NE(std::string::npos,
+              log.find(std::string("moduleName=") + good + "&moduleVer=1%2E2%2E3%2E4&resultCode=0000"));
+  }
+  std::string requests = fault_.ReadRequests();
+  for (const Broken& b : broken) EXPECT_NE(std::string::npos, requests.find(std::string("/") + b.fault)) << b.fault;
+  // Nothing unverified was kept or run; the installed control is as it was.
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((testing::BinaryDirectory() + "\\tovarel_temp").c_str()));
+  EXPECT_FALSE(IsProcessRunning(testing::BinaryDirectory() + "\\tovarel_temp\\broken_setup_7.exe"));
+  EXPECT_EQ("AlphaControl|Installed|x\n", Describe(ReadRows(run.process(), GetDlgItem(dialog, kUninstallList))));
+  ExpectPresentControlUntouched();
+  EXPECT_EQ("1", CloseAndResult(&run, dialog));
+}
+
+// No working folder can be made (a file has its name; a full or read-only
+// disk fails the same way): every row fails without a download, the file
+// stays, and the run ends normally with its report.
+TEST_F(HttpFaultInstallDialogTest, NoWorkingFolderFailsEveryRowAndKeepsWhatIsThere) {
+  const std::string blocker = testing::BinaryDirectory() + "\\tovarel_temp";
+  ASSERT_TRUE(testing::WriteWholeFile(blocker, "someone's file"));
+  std::vector<SiteModule> modules = {{"BetaControl", kMissingClsid, "N", "beta.dat"},
+                                     {"GammaControl", kOtherMissingClsid, "N", "gamma.dat"}};
+  Publish("nofolder", modules);
+  MessageBoxWatcher boxes(kCaption, true);
+  const size_t log_before = server_.ReadAccessLog().size();
+  ManagerRun run(Parameters("nofolder", "1", ""));
+  HWND dialog = run.Dialog();
+  ASSERT_NE(nullptr, dialog);
+  HWND list = GetDlgItem(dialog, kInstallList);
+  Press(dialog, kInstallButton);
+  bool completed = WaitForCompletion(&boxes);
+  std::string left = testing::ReadWholeFile(blocker);
+  DeleteFileA(blocker.c_str());
+  ASSERT_TRUE(completed) << Describe(ReadRows(run.process(), list));
+  EXPECT_EQ("BetaControl|failed install|x\nGammaControl|failed install|x\n", Describe(ReadRows(run.process(), list)));
+  EXPECT_EQ((std::vector<std::string>{FailureReport(modules, {"failed install", "failed install"}, server_url_),
+                                      "Setup completed."}),
+            Texts(boxes.Seen()));
+  EXPECT_EQ("someone's file", left);
+  EXPECT_EQ(std::string::npos, server_.ReadAccessLog().find("/dialog/pkg/", log_before));
+  ExpectPresentControlUntouched();
+  EXPECT_EQ("1", CloseAndResult(&run, dialog));
+}
+
+struct LibraryInstall {
+  const testing::ModuleLibrary* library;
+  int result;
+};
+
+unsigned __stdcall RunLibraryInstall(void* call) {
+  LibraryInstall* install = static_cast<LibraryInstall*>(call);
+  install->result = install->library->Export<InstallFn>("ProcInstallApps")(NULL);
+  return 0;
+}
+
+// The install manager's dialog, whichever process shows it.
+HWND AnyManagerDialog(DWORD* pid) {
+  for (DWORD waited = 0; waited < kPatience; waited += 100) {
+    HWND window = FindWindowW(NULL, kDialogTitle);
+    if (window != NULL && IsWindowVisible(window)) {
+      GetWindowThreadProcessId(window, pid);
+      return window;
+    }
+    Sleep(100);
+  }
+  return NULL;
+}
+
+// The manager killed while a setup program runs: the page's call ends with
+// 12 and the library's notice, and the next call installs the module.
+TEST_F(HttpFaultInstallDialogTest, ManagerKilledMidInstallThenTheNextRunSucceeds) {
+  SiteModule slow = {"SlowSetup", kMissingClsid, "N", "slow_setup.exe"};
+  slow.content = testing::ReadWholeFile(testing_support::FixturePath("idle_program.exe"));
+  ASSERT_FALSE(slow.content.empty());
+  slow.option = "3";  // the setup program runs for three seconds
+  Publish("killed", {slow});
+  sites_.push_back("killed");
+  std::string hash;
+  ASSERT_EQ(0, MakeVerifyURLSignature(server_url_, &hash));
+  testing::ModuleLibrary library;
+  ASSERT_TRUE(library.Loaded());
+  const std::pair<const char*, std::string> properties[] = {
+      {"SKELLANURL", server_url_},      {"DOMAINHASH", hash},      {"SKELLANADMINURL", server_.Url("/log/")},
+      {"SITEID", "killed"},             {"SITEGUID", kSiteGuid},   {"BROWSERUSERAGENT", kUserAgent},
+      {"BROWSERPLATFORM", "Win32"},     {"UITYPE", "1"},           {"LOGPATH", "setuplog"},
+  };
+  for (const auto& property : properties) ASSERT_EQ(0, library.SetProperty(property.first, property.second.c_str()));
+
+  MessageBoxWatcher library_boxes("Corvale");
+  MessageBoxWatcher manager_boxes(kCaption, true);
+  for (int round = 0; round < 2; ++round) {
+    LibraryInstall call = {&library, -1000};
+    HANDLE caller = reinterpret_cast<HANDLE>(_beginthreadex(NULL, 0, RunLibraryInstall, &call, 0, NULL));
+    ASSERT_NE(nullptr, caller);
+    DWORD pid = 0;
+    HWND dialog = AnyManagerDialog(&pid);
+    HANDLE manager = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid);
+    if (dialog == NULL || manager == NULL) {
+      WaitForSingleObject(caller, kPatience);
+      CloseHandle(caller);
+      FAIL() << "no manager dialog in round " << round;
+    }
+    HWND list = GetDlgItem(dialog, kInstallList);
+    Press(dialog, kInstallButton);
+    if (round == 0) {
+      EXPECT_TRUE(WaitFor(nullptr, [&] { return ReadRows(manager, list)[0].status == "installing"; }))
+          << Describe(ReadRows(manager, list));
+      TerminateProcess(manager, 9);
+    } else {
+      EXPECT_TRUE(WaitForCompletion(&manager_boxes));
+      EXPECT_EQ("SlowSetup|install success|x\n", Describe(ReadRows(manager, list)));
+      Press(dialog, kCloseButton);
+    }
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(caller, kPatience));
+    CloseHandle(caller);
+    CloseHandle(manager);
+    if (round == 0) {
+      EXPECT_EQ(12, call.result);
+      std::vector<SeenBox> seen = testing::WaitForBoxes(&library_boxes, 1);
+      ASSERT_EQ(1u, seen.size());
+      EXPECT_EQ("[-6]", seen[0].text.substr(seen[0].text.size() - 4));
+      // The orphaned setup program runs to its own end.
+      std::string orphan = testing::BinaryDirectory() + "\\tovarel_temp\\slow_setup.exe";
+      EXPECT_TRUE(WaitFor(nullptr, [&] { return !IsProcessRunning(orphan); }));
+    } else {
+      EXPECT_EQ(0, call.result);
+      EXPECT_EQ(1u, library_boxes.Seen().size()) << "no notice for a run that ended well";
+    }
+  }
+  EXPECT_NE(std::string::npos,
+            server_.ReadAccessLog().find("&cwURL=killed&moduleName=SlowSetup&moduleVer=1%2E2%2E3%2E4&resultCode=0000"));
 }
 
 }  // namespace

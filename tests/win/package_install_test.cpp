@@ -20,6 +20,7 @@
 #include "core/win/registry.h"
 #include "core/win/wide_text.h"
 #include "tests/win/support/message_box_watcher.h"
+#include "tests/win/support/test_files.h"
 #include "tests/win/support/test_paths.h"
 #include "tests/win/support/test_server.h"
 
@@ -399,6 +400,14 @@ TEST(PackageWorkingFolder, CreatedHiddenAndEmptiedEachRun) {
   EXPECT_EQ(0, DeleteWorkingFolder(folder));
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder.c_str()));
   EXPECT_EQ(L"", CreateWorkingFolderIn(L""));
+  // A file in the folder's place (a full or read-only disk fails the same
+  // way): no folder, and the file is left as it was.
+  std::wstring blocker = base + L"\\tovarel_temp";
+  ASSERT_TRUE(testing::WriteWholeFile(ToNarrow(blocker), "not a folder"));
+  EXPECT_EQ(L"", CreateWorkingFolderIn(base));
+  EXPECT_EQ(1, DeleteWorkingFolder(blocker + L"\\"));
+  EXPECT_EQ("not a folder", testing::ReadWholeFile(ToNarrow(blocker)));
+  DeleteFileW(blocker.c_str());
   RemoveDirectoryW(base.c_str());
 }
 

@@ -69,5 +69,28 @@ std::string TestServer::ReadAccessLog() const {
   return log;
 }
 
+bool FaultServer::Load(std::string* reason) {
+  char dir[1024];
+  DWORD length = GetEnvironmentVariableA("CORVALE_FAULT_SERVER", dir, sizeof(dir));
+  if (length == 0 || length >= sizeof(dir)) {
+    *reason = "CORVALE_FAULT_SERVER is not set: run through ctest (fixture fault_server)";
+    return false;
+  }
+  dir_ = ReplaceAll(std::string("Z:") + dir, "/", "\\");
+  std::string port;
+  if (!ReadWholeFile(dir_ + "\\port", &port) || AtoiText(port) <= 0) {
+    *reason = "no port in " + dir_ + ": the fault server did not start";
+    return false;
+  }
+  url_ = "http://127.0.0.1:" + std::to_string(AtoiText(port)) + "/";
+  return true;
+}
+
+std::string FaultServer::ReadRequests() const {
+  std::string log;
+  ReadWholeFile(dir_ + "\\requests.log", &log);
+  return log;
+}
+
 }  // namespace testing
 }  // namespace corvale

@@ -34,6 +34,23 @@ class TestServer {
   int https_port_ = 0;
 };
 
+// The misbehaving server (tests/fault_server) that the ctest fixture starts
+// for suites whose names begin with "Fault" or "HttpFault"; its folder comes
+// in CORVALE_FAULT_SERVER.
+class FaultServer {
+ public:
+  // False with a reason when the fixture did not run.
+  bool Load(std::string* reason);
+  // "http://127.0.0.1:<port>/"
+  const std::string& url() const { return url_; }
+  // The request paths so far, one per line.
+  std::string ReadRequests() const;
+
+ private:
+  std::string dir_;
+  std::string url_;
+};
+
 }  // namespace testing
 }  // namespace corvale
 
