@@ -54,3 +54,8 @@ add_subdirectory(tools/installer)
 add_subdirectory(tools/sample-site)
 
 include(cmake/windows_tests.cmake)
+
+# Windows-side benchmarks (scripts/bench.sh runs them under Wine).
+if(EXISTS ${CMAKE_SOURCE_DIR}/bench/win/CMakeLists.txt)
+  add_subdirectory(bench/win)
+endif()

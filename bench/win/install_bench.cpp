@@ -1,0 +1,133 @@
+// Installing ten small setup-program packages with the install manager's
+// own code, beside the least that doing it by hand takes: downloading the
+// same files, saving them and running the same programs directly.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "admin/parameter_map.h"
+#include "admin/win/module_installer.h"
+#include "bench/win/bench_support.h"
+#include "core/hex_digest.h"
+#include "core/sha256.h"
+#include "core/text_util.h"
+#include "core/win/http_download.h"
+#include "core/win/scoped_handles.h"
+#include "core/win/wide_text.h"
+#include "tests/win/support/test_files.h"
+#include "tests/win/support/test_paths.h"
+#include "tests/win/support/test_server.h"
+
+namespace corvale {
+namespace bench {
+namespace {
+
+const int kPackages = 10;
+const int kRuns = 5;
+const char kUserAgent[] = "Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
+
+std::string PackageName(int index) { return "quick_setup_" + std::to_string(index) + ".exe"; }
+
+std::wstring EmptyFolder(const std::string& name) {
+  std::wstring base = ToWide(testing::BinaryDirectory() + "\\" + name);
+  CreateDirectoryW(base.c_str(), NULL);
+  std::wstring folder = CreateWorkingFolderIn(base);
+  if (folder.empty()) Fail("no working folder below " + ToNarrow(base));
+  return folder;
+}
+
+double TimeInstaller(const std::vector<ModuleInfo>& modules, const ParameterMap& parameters) {
+  std::wstring folder = EmptyFolder("bench_install");
+  Stopwatch watch;
+  for (const ModuleInfo& module : modules) {
+    if (InstallModule(&module, folder, parameters, nullptr) != 1) Fail("InstallModule failed for " + module.cab);
+  }
+  double seconds = watch.Seconds();
+  DeleteWorkingFolder(folder);
+  return seconds;
+}
+
+void RunDirectly(const std::wstring& program, const std::wstring& folder) {
+  STARTUPINFOW startup;
+  ZeroMemory(&startup, sizeof(startup));
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process;
+  std::wstring line = L"\"" + program + L"\"";
+  if (!CreateProcessW(program.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, folder.c_str(), &startup, &process)) {
+    Fail("CreateProcess failed for " + ToNarrow(program));
+  }
+  ScopedHandleObject process_handle(process.hProcess);
+  ScopedHandleObject thread_handle(process.hThread);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  if (code != 0) Fail("the setup program ended with " + std::to_string(code));
+}
+
+double TimeByHand(const std::vector<std::string>& urls, const std::string& expected) {
+  std::wstring folder = EmptyFolder("bench_by_hand");
+  Stopwatch watch;
+  for (size_t i = 0; i < urls.size(); ++i) {
+    std::string body;
+    if (DownloadToString(urls[i], NULL, 0, 0, &body) != 0 || body != expected) Fail("download failed: " + urls[i]);
+    std::wstring program = folder + ToWide(PackageName(static_cast<int>(i)));
+    if (!testing::WriteWholeFile(ToNarrow(program), body)) Fail("could not save " + ToNarrow(program));
+    RunDirectly(program, folder.substr(0, folder.size() - 1));
+  }
+  double seconds = watch.Seconds();
+  DeleteWorkingFolder(folder);
+  return seconds;
+}
+
+int Run() {
+  testing::TestServer server;
+  std::string reason;
+  if (!server.Load(&reason)) Fail(reason);
+  const std::string program = testing::ReadWholeFile(testing::BinaryDirectory() + "\\bench_quick_setup.exe");
+  if (program.empty()) Fail("bench_quick_setup.exe is missing");
+  SecretBytes digest;
+  Sha256Digest(program.data(), program.size(), &digest);
+  const std::string hash = HexDigest(digest.data(), digest.size());
+
+  ParameterMap parameters;
+  ParseParameterString(ReplaceAll("cu=" + server.Url("/bench/") + "&bv=" + kUserAgent, " ", "%20"), &parameters);
+  std::vector<ModuleInfo> modules(kPackages);
+  std::vector<std::string> urls;
+  for (int i = 0; i < kPackages; ++i) {
+    if (!server.WriteDocument("bench/pkg/" + PackageName(i), program)) Fail("could not publish the packages");
+    ModuleInfo& module = modules[i];
+    module.name = "quick setup " + std::to_string(i);
+    module.version = "1.0.0.0";
+    module.cab = "pkg/" + PackageName(i);
+    module.hash = hash;
+    module.clsid = "application/x-corvale-quick-setup";  // a plug-in: nothing to repair afterwards
+    module.status = 1;
+    urls.push_back(server.Url("/bench/pkg/" + PackageName(i)));
+  }
+
+  // One untimed round of each starts the connections and the first processes.
+  TimeInstaller(modules, parameters);
+  TimeByHand(urls, program);
+  std::vector<double> installs;
+  std::vector<double> by_hand;
+  for (int run = 0; run < kRuns; ++run) {
+    installs.push_back(TimeInstaller(modules, parameters));
+    by_hand.push_back(TimeByHand(urls, program));
+  }
+  PrintResult("install_10", Median(installs) * 1e3, "ms");
+  PrintResult("download_and_run_10", Median(by_hand) * 1e3, "ms");
+  return 0;
+}
+
+}  // namespace
+}  // namespace bench
+}  // namespace corvale
+
+int main() {
+  try {
+    return corvale::bench::Run();
+  } catch (const std::exception& e) {
+    corvale::bench::Fail(e.what());
+  }
+}
