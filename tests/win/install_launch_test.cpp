@@ -12,6 +12,7 @@
 
 #include "core/exit_result_key.h"
 #include "core/win/registry.h"
+#include "tests/win/support/denied_key.h"
 #include "tests/win/support/install_directory.h"
 #include "tests/win/support/message_box_watcher.h"
 #include "tests/win/support/module_library.h"
@@ -288,6 +289,25 @@ TEST_F(InstallLaunchTest, ManagerGoneWithoutResultEndsTheWait) {
   ASSERT_EQ(2u, seen.size());
   EXPECT_EQ(Cancelled(-6), seen[0]);
   EXPECT_EQ(Cancelled(-6), seen[1]);
+}
+
+// The install-directory key may not be read (its access list denies it):
+// the call ends with 12 and the notice of a manager that cannot be found,
+// and nothing is started. (Wine does not check the parent's list when a
+// subkey is created by its full path, so the result keys cannot be denied
+// this way.)
+TEST_F(InstallLaunchTest, UnreadableInstallKeyEndsTheCallBeforeAnyStart) {
+  WideBoxes boxes("Corvale", GetCurrentProcessId());
+  Order("result 0");
+  {
+    testing::ScopedDeniedKey denied(HKEY_LOCAL_MACHINE, "Software\\Tovarel\\Corvale\\corvale\\Install");
+    ASSERT_TRUE(denied.denied());
+    EXPECT_EQ(12, Install("ProcInstallApps", NULL));
+  }
+  std::vector<std::wstring> seen = boxes.WaitFor(1);
+  ASSERT_EQ(1u, seen.size());
+  EXPECT_EQ(Cancelled(-4), seen[0]);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(File("command_line.txt").c_str()));
 }
 
 TEST_F(InstallLaunchTest, MissingManagerIsReported) {
