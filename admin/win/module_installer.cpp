@@ -12,7 +12,6 @@
 #include "core/http_url.h"
 #include "core/win/file_digest.h"
 #include "core/win/http_download.h"
-#include "core/win/scoped_handles.h"
 #include "core/win/wide_text.h"
 
 namespace corvale {
@@ -32,14 +31,6 @@ bool IsRepairOnlyStatus(int status) {
   return status == 4 || status == 5 || status == 6 || status == 7 || status == 9;
 }
 
-bool SaveFile(const std::wstring& path, const std::string& data) {
-  ScopedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL));
-  if (!file) return false;
-  DWORD written = 0;
-  if (!WriteFile(file.Get(), data.data(), static_cast<DWORD>(data.size()), &written, NULL)) return false;
-  return written == data.size();
-}
-
 // One download attempt; on failure the text of the step that failed is
 // added to `failures` for the setup log.
 bool DownloadPackage(const std::string& url, const std::string& server, const std::wstring& working_folder,
@@ -51,19 +42,21 @@ bool DownloadPackage(const std::string& url, const std::string& server, const st
     *failures += L"  * Parse URL : [" + ToWide(url) + L"]\n";
     return false;
   }
-  std::string data;
   UINT message = 0;
   WPARAM parameter = 0;
   HWND window = reporter->DownloadProgressWindow(&message, &parameter);
-  if (DownloadToString(absolute, window, message, parameter, &data) != 0) {
-    *failures += L"  * HTTP DownLoad Error : [" + ToWide(absolute) + L"]\n";
+  *path = working_folder + ToWide(name);
+  // The package goes straight into its file as it arrives. Without a working
+  // folder the name alone would land in whatever folder is current, so no
+  // file is named at all and the save fails once the server has answered.
+  std::wstring target = working_folder.empty() ? std::wstring() : *path;
+  int result = DownloadToFile(absolute, target, window, message, parameter, NULL);
+  if (result == kDownloadSaveFailed) {
+    *failures += L"  * Save DownLoaded Data To File Error : [" + *path + L"]\n";
     return false;
   }
-  *path = working_folder + ToWide(name);
-  // Without a working folder the name alone would land in whatever folder
-  // is current.
-  if (working_folder.empty() || !SaveFile(*path, data)) {
-    *failures += L"  * Save DownLoaded Data To File Error : [" + *path + L"]\n";
+  if (result != 0) {
+    *failures += L"  * HTTP DownLoad Error : [" + ToWide(absolute) + L"]\n";
     return false;
   }
   return true;

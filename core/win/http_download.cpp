@@ -48,6 +48,8 @@ const char kLineStatus[] = "[Dravo] WinInet End Download - failed status code ["
 const char kLineRead[] = "[Dravo] WinInet End Download - failed InternetReadFile [";
 const char kLineMemory[] = "[Dravo] WinInet End Download - failed out of memory [";
 const char kLineRedirects[] = "[Dravo] WinInet End Download - failed too many redirects [";
+const char kLineCreateFile[] = "[Dravo] WinInet End Download - failed CreateFile [";
+const char kLineWriteFile[] = "[Dravo] WinInet End Download - failed WriteFile [";
 
 void DebugLine(const char* prefix, const char* detail) {
   char line[256];
@@ -124,7 +126,70 @@ std::string QueryLocation(HINTERNET request) {
   return ToNarrow(location, sizeof(location) / sizeof(location[0]));
 }
 
-int Download(const std::string& url_text, DownloadContext* context, std::string* output) {
+// Where a body goes as it arrives.
+class BodySink {
+ public:
+  virtual ~BodySink() {}
+  // Called once the server has answered 200, before the first piece; 0 or
+  // the result the download ends with.
+  virtual int Open() { return 0; }
+  // The next piece of the body; 0 or the result the download ends with.
+  virtual int Take(const char* data, DWORD size) = 0;
+};
+
+class StringSink : public BodySink {
+ public:
+  int Take(const char* data, DWORD size) override {
+    body.append(data, size);
+    return 0;
+  }
+  std::string body;
+};
+
+// Writes the body to its file; whatever it created goes again unless the
+// download reaches Keep.
+class FileSink : public BodySink {
+ public:
+  explicit FileSink(const std::wstring& path) : path_(path) {}
+  ~FileSink() override {
+    if (!created_) return;
+    file_.Reset();
+    DeleteFileW(path_.c_str());
+  }
+  int Open() override {
+    file_.Reset(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL));
+    if (!file_) {
+      Failed(kLineCreateFile, GetLastError());
+      return kDownloadSaveFailed;
+    }
+    created_ = true;
+    return 0;
+  }
+  int Take(const char* data, DWORD size) override {
+    DWORD written = 0;
+    if (!WriteFile(file_.Get(), data, size, &written, NULL) || written != size) {
+      DWORD error = GetLastError();
+      Failed(kLineWriteFile, error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error);
+      return kDownloadSaveFailed;
+    }
+    return 0;
+  }
+  void Keep() {
+    file_.Reset();
+    created_ = false;
+  }
+
+ private:
+  std::wstring path_;
+  ScopedFile file_;
+  bool created_ = false;
+};
+
+// The transfer shared by both downloads: redirects, status, length check and
+// progress here, the body handed to `sink` piece by piece. `status_text`
+// (may be null) gets the status of an answer other than 200.
+int Download(const std::string& url_text, DownloadContext* context, BodySink* sink,
+             std::string* status_text) {
   // Declared in opening order so they close in reverse, on every path.
   ScopedInternet internet(InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, NULL, NULL, 0));
   if (!internet) return Failed(kLineOpen, GetLastError());
@@ -170,14 +235,14 @@ int Download(const std::string& url_text, DownloadContext* context, std::string*
     DWORD error = SendWithClientCertificate(request.Get());
     if (error != ERROR_SUCCESS) return error;
 
-    wchar_t status[32];
-    memset(status, 0, sizeof(status));
-    DWORD size = sizeof(status) - sizeof(wchar_t);
-    if (!HttpQueryInfoW(request.Get(), HTTP_QUERY_STATUS_CODE, status, &size, NULL)) {
+    wchar_t status_code[32];
+    memset(status_code, 0, sizeof(status_code));
+    DWORD size = sizeof(status_code) - sizeof(wchar_t);
+    if (!HttpQueryInfoW(request.Get(), HTTP_QUERY_STATUS_CODE, status_code, &size, NULL)) {
       return Failed(kLineStatusQuery, GetLastError());
     }
-    std::string status_text = ToNarrow(status, sizeof(status) / sizeof(status[0]));
-    if (IsRedirect(status_text)) {
+    std::string status = ToNarrow(status_code, sizeof(status_code) / sizeof(status_code[0]));
+    if (IsRedirect(status)) {
       std::string location = QueryLocation(request.Get());
       if (!location.empty()) {
         if (redirects >= kMaxRedirects) return Failed(kLineRedirects, ERROR_HTTP_REDIRECT_FAILED);
@@ -186,9 +251,9 @@ int Download(const std::string& url_text, DownloadContext* context, std::string*
         continue;
       }
     }
-    if (status_text != "200") {
-      DebugLine(kLineStatus, status_text.c_str());
-      *output = status_text;
+    if (status != "200") {
+      DebugLine(kLineStatus, status.c_str());
+      if (status_text != NULL) *status_text = status;
       return kDownloadStatusNotOk;
     }
 
@@ -199,24 +264,27 @@ int Download(const std::string& url_text, DownloadContext* context, std::string*
         HttpQueryInfoW(request.Get(), HTTP_QUERY_CONTENT_LENGTH, length_text, &size, NULL) &&
         ReadLength(length_text, &context->expected_length);
 
+    int opened = sink->Open();
+    if (opened != 0) return opened;
+
     // A failed read, or a body shorter than announced, is a broken transfer:
     // handing over what arrived would pass a truncated file as a whole one.
+    uint64_t total = 0;
     char chunk[kReadChunk];
     for (;;) {
-      memset(chunk, 0, sizeof(chunk));
       DWORD read = 0;
       if (!InternetReadFile(request.Get(), chunk, kReadChunk, &read)) {
         error = GetLastError();
         return Failed(kLineRead, error == ERROR_SUCCESS ? ERROR_INTERNET_CONNECTION_ABORTED : error);
       }
       if (read == 0) break;
-      context->body.append(chunk, read);
+      int taken = sink->Take(chunk, read);
+      if (taken != 0) return taken;
+      total += read;
     }
-    if (has_length && context->body.size() != context->expected_length) {
+    if (has_length && total != context->expected_length) {
       return Failed(kLineRead, ERROR_INTERNET_CONNECTION_ABORTED);
     }
-
-    output->swap(context->body);
     return 0;
   }
 }
@@ -232,7 +300,27 @@ int DownloadToString(const std::string& url, HWND progress_window, UINT progress
     context.progress_window = progress_window;
     context.progress_message = progress_message;
     context.progress_parameter = progress_parameter;
-    return Download(url, &context, output);
+    StringSink sink;
+    int result = Download(url, &context, &sink, output);
+    if (result == 0) output->swap(sink.body);
+    return result;
+  } catch (const std::bad_alloc&) {
+    return Failed(kLineMemory, ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+int DownloadToFile(const std::string& url, const std::wstring& path, HWND progress_window,
+                   UINT progress_message, WPARAM progress_parameter, std::string* status_text) {
+  try {
+    // A file that is not kept is deleted when the sink goes.
+    FileSink sink(path);
+    DownloadContext context;
+    context.progress_window = progress_window;
+    context.progress_message = progress_message;
+    context.progress_parameter = progress_parameter;
+    int result = Download(url, &context, &sink, status_text);
+    if (result == 0) sink.Keep();
+    return result;
   } catch (const std::bad_alloc&) {
     return Failed(kLineMemory, ERROR_NOT_ENOUGH_MEMORY);
   }

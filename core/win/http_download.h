@@ -1,5 +1,5 @@
-// Whole-resource HTTP and HTTPS GETs over WinInet: the setup info, the serial
-// and the module packages all come through here.
+// Whole-resource HTTP and HTTPS GETs over WinInet: the setup info and the
+// serial into memory, the module packages straight into their files.
 #ifndef CORVALE_CORE_WIN_HTTP_DOWNLOAD_H
 #define CORVALE_CORE_WIN_HTTP_DOWNLOAD_H
 
@@ -11,13 +11,13 @@
 
 namespace corvale {
 
-// Result of DownloadToString besides 0 and the Windows error numbers.
-const int kDownloadStatusNotOk = 2;  // output holds the status text, e.g. "404"
+// Results of the downloads besides 0 and the Windows error numbers.
+const int kDownloadStatusNotOk = 2;   // the status text, e.g. "404", is handed back
+const int kDownloadSaveFailed = -1;   // DownloadToFile could not create or write its file
 
 // State of one transfer; also the WinInet request context, which is how
 // DownloadProgressCallback finds it.
 struct DownloadContext {
-  std::string body;
   HWND progress_window = NULL;
   UINT progress_message = 0;
   WPARAM progress_parameter = 0;
@@ -37,7 +37,17 @@ struct DownloadContext {
 int DownloadToString(const std::string& url, HWND progress_window, UINT progress_message,
                      WPARAM progress_parameter, std::string* output);
 
-// WinInet status callback installed by DownloadToString; `context` is the
+// The same transfer written to the file at `path` as it arrives, so that no
+// more than a piece of the body is ever in memory. The file is created
+// (replacing any earlier one) only once the server has answered 200; a
+// transfer that fails after that deletes it again, so a failed download
+// leaves no file. Results as DownloadToString's, with the status text in
+// `status_text` when one is given, and kDownloadSaveFailed when the file
+// could not be created or written.
+int DownloadToFile(const std::string& url, const std::wstring& path, HWND progress_window,
+                   UINT progress_message, WPARAM progress_parameter, std::string* status_text);
+
+// WinInet status callback installed by the downloads; `context` is the
 // DownloadContext of the transfer.
 void CALLBACK DownloadProgressCallback(HINTERNET handle, DWORD_PTR context, DWORD status,
                                        LPVOID status_information, DWORD information_length);

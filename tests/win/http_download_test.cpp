@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/win/wide_text.h"
 #include "tests/win/support/test_paths.h"
 #include "tests/win/support/debug_output.h"
 #include "tests/win/support/test_files.h"
@@ -42,6 +43,8 @@ std::string TextPattern(size_t size) {
   text.resize(size);
   return text;
 }
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 struct Message {
   UINT message;
@@ -279,6 +282,49 @@ TEST_F(HttpDownloadTest, NoProgressWithoutALengthToMeasureAgainst) {
   }
 }
 
+// Packages go straight into their file: the same bytes a download into
+// memory gets, and no file at all when the download fails.
+TEST_F(HttpDownloadTest, FileDownloadsAreByteExactAndFailuresLeaveNoFile) {
+  const std::string path = testing::BinaryDirectory() + "\\download-to-file.bin";
+  DeleteFileA(path.c_str());
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"file-empty.bin", ""},
+      {"file-4097.bin", Pattern(4097, 6)},
+      {"file-large.bin", Pattern(3 * 1024 * 1024 + 17, 7)},
+  };
+  for (const Case& c : cases) {
+    Publish(c.name, c.body);
+    for (bool secure : {false, true}) {
+      std::string path_on_server = std::string("/redirect?to=/") + c.name;
+      std::string url = secure ? server_.SecureUrl(path_on_server) : server_.Url(path_on_server);
+      ASSERT_EQ(0, DownloadToFile(url, ToWide(path), NULL, 0, 0, NULL)) << url;
+      std::string saved;
+      ASSERT_TRUE(testing::ReadWholeFile(path, &saved)) << url;
+      EXPECT_EQ(c.body.size(), saved.size()) << url;
+      EXPECT_TRUE(c.body == saved) << url;
+    }
+  }
+  ASSERT_TRUE(DeleteFileA(path.c_str()));
+
+  std::string status = kUntouched;
+  EXPECT_EQ(kDownloadStatusNotOk,
+            DownloadToFile(server_.Url("/no-such-file.bin"), ToWide(path), NULL, 0, 0, &status));
+  EXPECT_EQ("404", status);
+  EXPECT_FALSE(FileExists(path));
+
+  // A file that cannot be created is a failure of its own, not the server's.
+  const std::string unreachable = testing::BinaryDirectory() + "\\no-such-folder\\file.bin";
+  EXPECT_EQ(kDownloadSaveFailed,
+            DownloadToFile(server_.Url("/file-4097.bin"), ToWide(unreachable), NULL, 0, 0, NULL));
+  EXPECT_EQ(kDownloadSaveFailed,
+            DownloadToFile(server_.Url("/file-4097.bin"), std::wstring(), NULL, 0, 0, NULL));
+  EXPECT_FALSE(FileExists(unreachable));
+}
+
 TEST(DownloadArguments, MissingOutputIsRefused) {
   EXPECT_EQ(ERROR_INVALID_PARAMETER, DownloadToString("http://127.0.0.1:1/x", NULL, 0, 0, NULL));
 }
@@ -354,6 +400,21 @@ TEST(HttpShortBody, TruncatedBodyIsAFailure) {
     EXPECT_NE(0, result) << (reset ? "reset" : "closed");
     EXPECT_NE(kDownloadStatusNotOk, result);
     EXPECT_EQ(kUntouched, output);
+  }
+}
+
+// What arrived before the break is not left behind as if it were the file.
+TEST(HttpShortBody, TruncatedFileIsDeleted) {
+  const std::string path = testing::BinaryDirectory() + "\\download-truncated.bin";
+  for (bool reset : {false, true}) {
+    ShortBodyServer server(reset);
+    ASSERT_NE(0, server.port());
+    int result = DownloadToFile("http://127.0.0.1:" + std::to_string(server.port()) + "/pkg", ToWide(path),
+                                NULL, 0, 0, NULL);
+    EXPECT_NE(0, result) << (reset ? "reset" : "closed");
+    EXPECT_NE(kDownloadStatusNotOk, result);
+    EXPECT_NE(kDownloadSaveFailed, result);
+    EXPECT_FALSE(FileExists(path)) << (reset ? "reset" : "closed");
   }
 }
 
