@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds the benchmarks natively (Release, no sanitizers), runs every
-# bench/*_bench.cpp program and writes docs/benchmark-report.md: each figure
-# as a ratio against a reference measured in the same run, with the goals
-# and whether they are met.
-#   scripts/bench.sh            (build folder: $CORVALE_BENCH_BUILD, default build/bench)
+# bench/*_bench.cpp program, then builds the Windows target and runs the
+# bench/win programs under Wine against nginx on 127.0.0.1, and writes
+# docs/benchmark-report.md: each figure as a ratio against a reference
+# measured in the same run, with the goals and whether they are met.
+#   scripts/bench.sh   build folders: $CORVALE_BENCH_BUILD (default build/bench),
+#                      $CORVALE_BENCH_WIN_BUILD (default build/bench-win);
+#                      CORVALE_BENCH_WINDOWS=0 leaves the Windows side out
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -11,6 +14,9 @@ cd "$root"
 build=${CORVALE_BENCH_BUILD:-build/bench}
 third=${CORVALE_THIRD_PARTY:-$root/build/third_party}
 report=${CORVALE_BENCH_REPORT:-docs/benchmark-report.md}
+win_build=${CORVALE_BENCH_WIN_BUILD:-build/bench-win}
+case $win_build in /*) ;; *) win_build=$root/$win_build ;; esac
+windows=${CORVALE_BENCH_WINDOWS:-1}
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCORVALE_SANITIZE=OFF -DCORVALE_THIRD_PARTY="$third" >/dev/null
 targets=()
@@ -25,6 +31,34 @@ for target in "${targets[@]}"; do
     --benchmark_out="$build/$target.csv" --benchmark_out_format=csv >/dev/null
   grep '_median"' "$build/$target.csv" >>"$results" || true
 done
+
+# The Windows side: its own build folder, Wine prefix and nginx, stopped
+# (by the PID the server script keeps) however the run ends.
+win_results="$win_build/bench-win-results.txt"
+if [ "$windows" = 1 ]; then
+  win_targets=(corvale_win_status_list_latency_bench corvale_win_install_bench corvale_win_peak_memory_bench)
+  cmake -S . -B "$win_build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw32.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DCORVALE_THIRD_PARTY="$third" >/dev/null
+  for target in "${win_targets[@]}"; do cmake --build "$win_build" -j2 --target "$target"; done
+
+  server="$win_build/bench-server"
+  export WINEPREFIX="$win_build/wineprefix"
+  stop_windows_side() {
+    bash scripts/test-server.sh stop "$server"
+    wineserver -k 2>/dev/null || true
+  }
+  trap stop_windows_side EXIT
+  trap 'exit 1' INT TERM
+  bash scripts/test-server.sh start "$server"
+  export CORVALE_TEST_SERVER="$server"
+  : >"$win_results"
+  for target in "${win_targets[@]}"; do
+    echo "bench: $target (Wine)"
+    scripts/wine-run.sh "$WINEPREFIX" "$win_build/bin/$target.exe" | grep '^result|' >>"$win_results"
+  done
+  stop_windows_side
+  trap - EXIT INT TERM
+fi
 
 # Rows: title | ours | reference | largest ratio (empty: none) | absolute goal in ms (empty: none)
 rows='SHA-256 of 1 MiB|BM_Sha256/1048576|BM_OpenSslSha256/1048576|10|
@@ -109,14 +143,120 @@ cat >>"$report.tmp" <<'NOTES'
 Debian's Google Benchmark library prints that it was built as DEBUG; that
 concerns the harness around the timed loops, not the code measured, which
 is built Release here.
-
-## Not measured here
-
-The Windows-side measurements (status-list latency against the raw download
-of the setup info with 200 modules, installing N packages, peak memory of a
-100 MiB package download) need the install manager, which is still being
-built; they are left for when it is complete.
 NOTES
+
+# Windows rows: title | ours | reference | what the reference is | largest
+# ratio | absolute goal in ms | largest increase in MiB (empty: none)
+win_rows='Status list of 200 modules of every type|status_list_200|envelope_download_200|bare download of the same envelope||100|
+Status list of 200 modules, no services|status_list_200_no_services|envelope_download_200_no_services|bare download of the same envelope||100|
+Installing 10 setup-program packages|install_10|download_and_run_10|the same downloads saved and run by hand|1.5||
+Peak working set, status list of 200 modules|peak_status_list_200|peak_library|process that only loads `Corvale.dll`|||4
+Peak working set, installing a 100 MiB package|peak_package_100m|peak_idle|process that does nothing|||8'
+
+if [ "$windows" = 1 ]; then
+  wine_version=$(wine --version 2>/dev/null || echo "Wine")
+  mingw=$(i686-w64-mingw32-g++-win32 --version | head -1)
+  awk -F'|' -v rows="$win_rows" -v wine="$wine_version" -v mingw="$mingw" '
+function show(value, unit) {
+  if (unit == "MiB") return sprintf("%.1f MiB", value)
+  if (value >= 10) return sprintf("%.1f %s", value, unit)
+  return sprintf("%.2f %s", value, unit)
+}
+$1 == "result" { value[$2] = $3; unit[$2] = $4 }
+END {
+  print ""
+  print "## Windows side"
+  print ""
+  print "The Windows target of the same run: cross-compiled for i686 with"
+  print mingw ", Release; run under " wine
+  print "in a 64-bit prefix (the 32-bit programs under WOW64), against nginx on"
+  print "127.0.0.1. Times are the median wall time (QueryPerformanceCounter: network"
+  print "and process starts are part of them) of 15 status lists or 7 rounds of"
+  print "installs, each after one untimed round; memory figures are the median of"
+  print "three processes each."
+  print ""
+  print "| Measurement | Ours | Reference | Reference figure | Ratio | Goal | Met |"
+  print "|---|---|---|---|---|---|---|"
+  n = split(rows, lines, "\n")
+  for (i = 1; i <= n; ++i) {
+    split(lines[i], f, "|")
+    ours = f[2]; ref = f[3]
+    if (!(ours in value) || !(ref in value)) {
+      print "| " f[1] " | missing | " f[4] " | | | | no |"
+      continue
+    }
+    ratio = value[ours] / value[ref]
+    shown = show(value[ours], unit[ours])
+    goal = ""; met = "yes"
+    if (f[5] != "") { goal = "ratio <= " f[5]; if (ratio > f[5] + 0) met = "no" }
+    if (f[6] != "") {
+      goal = goal (goal == "" ? "" : ", ") "under " f[6] " ms"
+      if (value[ours] > f[6] + 0) met = "no"
+    }
+    if (f[7] != "") {
+      increase = value[ours] - value[ref]
+      shown = shown sprintf(" (+%.1f MiB)", increase)
+      goal = goal (goal == "" ? "" : ", ") "increase under " f[7] " MiB"
+      if (increase > f[7] + 0) met = "no"
+    }
+    printf "| %s | %s | %s | %s | %.2f | %s | %s |\n", f[1], shown, f[4], show(value[ref], unit[ref]), ratio, goal, met
+  }
+}' "$win_results" >>"$report.tmp"
+  cat >>"$report.tmp" <<'NOTES'
+
+### What the references are
+
+- Status list: `GetAppsStatusList` of `Corvale.dll` loaded in the benchmark
+  process, with the page properties a page sets, for a site of 200 modules
+  sealed with `corvale-seal` and served by nginx; the reference is the bare
+  WinInet download of the same envelope (`DownloadToString`), the least any
+  status list takes. The site has every module type in turn (controls,
+  plug-ins, services, registry-located programs, bridge modules; every
+  fourth control installed); the second row leaves the services out. The
+  goal is absolute: a page waits for the list before it shows anything, and
+  100 ms is about where a wait stops feeling immediate. On loopback the
+  download takes a millisecond or so, far less than on any real network, so
+  the ratio says how much of the wait is ours but is not itself a goal.
+- Service modules: each is located through the service manager twice
+  (once for its status, once more for the installed version the list
+  shows), and every lookup opens a new service-manager connection; under
+  Wine that connection alone takes about 3.5 ms (opening the service on a
+  connection already held, about 0.2 ms). The services, a fifth of the
+  site, make up nearly all of the first row and are why it misses its
+  goal; without them 200 modules take a small part of the goal. The first
+  row also varies the most with the machine's load: 170 to 780 ms in the
+  runs made while these benchmarks were written.
+- Installs: `InstallModule`, the install manager's own code (download,
+  SHA-256 check of the saved file, start of the setup program through the
+  shell, wait), for 10 packages of a setup program that exits at once,
+  against downloading the same 10 files with `DownloadToString`, saving
+  them and running each with `CreateProcess` and a wait, the two in turns
+  package by package. Process starts dominate both; the goal allows the
+  installer half as much again for its checks and its shell start.
+- Peak memory: the peak working set (`GetProcessMemoryInfo`) a child
+  process reads of itself after its work. The status list is set against a
+  process that only loads `Corvale.dll`; the package install (download into
+  the working folder, digest check; a kind that is only kept) against the
+  same program doing nothing. The goals are on the increase: a status list
+  holds the envelope, the script and the document (a few hundred KiB for 200
+  modules), and a package download should hold a piece of the package, not
+  the package. Wine reports the peak pagefile usage as the current figure,
+  not a peak, so the working set's high-water mark is used.
+
+### Package downloads before and after streaming
+
+Until package downloads went straight into their file (commit 0e93eb0), the
+whole package was gathered in a string in memory and then written out. The
+same measurement then gave a peak working set of 143.5 MiB for the 100 MiB
+package, 128.3 MiB over the process doing nothing (the string grows by
+doubling, so a 100 MiB body briefly needs 64 + 128 MiB of address space),
+and a 700 MiB package failed for want of memory in the 32-bit process. With
+the download streamed the 100 MiB package takes the figure in the table, and
+a 700 MiB package installs at about the same peak (16.2 MiB measured).
+NOTES
+else
+  printf '\n## Windows side\n\nNot measured in this run (CORVALE_BENCH_WINDOWS=0).\n' >>"$report.tmp"
+fi
 mv "$report.tmp" "$report"
 echo "bench: wrote $report"
 cat "$report"

@@ -17,7 +17,6 @@ namespace bench {
 namespace {
 
 const char kSiteGuid[] = "{6b1d0c3e-5a2f-4e77-9c10-3d2e1f0a9b84}";
-const char kSiteId[] = "bench";
 const char kUserAgent[] =
     "Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.6099.71 Safari/537.36";
 
@@ -29,9 +28,11 @@ std::string Number(int value, int width) {
 
 std::string ControlClass(int index) { return "{C0B1B2C3-0000-4000-8000-" + Number(index, 12) + "}"; }
 
-// The module's identification by type, in turn.
-std::string Identification(int index) {
-  switch (index % 5) {
+// The module's identification by type, in turn; without services the
+// other four types take turns.
+std::string Identification(int index, bool services) {
+  static const int kWithoutServices[] = {0, 1, 3, 4};
+  switch (services ? index % 5 : kWithoutServices[index % 4]) {
     case 0:
       return ControlClass(index);
     case 1:
@@ -45,13 +46,13 @@ std::string Identification(int index) {
   }
 }
 
-std::string SiteXml(const std::string& server_url, int count) {
+std::string SiteXml(const std::string& server_url, int count, bool services) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\n<SetupInfo>\n";
   for (int i = 0; i < count; ++i) {
     std::string id = "b" + Number(i, 3);
     xml += "  <Module id=\"" + id + "\" name=\"Bench Module " + Number(i, 3) + "\" version=\"1.2." +
            std::to_string(i % 7) + ".0\" cab=\"" + server_url + "pkg/" + id + ".cab\" cab2=\"\" option=\"\" must=\"" +
-           (i % 3 == 0 ? "Y" : "N") + "\" clsid=\"" + Identification(i) +
+           (i % 3 == 0 ? "Y" : "N") + "\" clsid=\"" + Identification(i, services) +
            "\" hash=\"\" helpurl=\"\">\n"
            "    <Condition type=\"os\" version=\"windows[xp-]\" bit=\"32;64\"/>\n"
            "    <Condition type=\"browser\" version=\"chrome[60-]\" bit=\"32\" language=\"ko\"/>\n"
@@ -90,18 +91,22 @@ void Fail(const std::string& what) {
   std::exit(1);
 }
 
-Site PublishSite(const testing::TestServer& server, int count) {
+Site PublishSite(const testing::TestServer& server, int count, bool services) {
   Site site;
   site.server_url = server.Url("/bench/");
-  site.envelope_url = site.server_url + "file/script/" + kSiteId + "_setupinfo.xml.enc";
+  site.site_id = services ? "bench" : "benchns";
+  site.envelope_url = site.server_url + "file/script/" + site.site_id + "_setupinfo.xml.enc";
   site.module_count = count;
-  site.envelope = testing::SealSetupInfo(SiteXml(site.server_url, count), kSiteGuid, false, "bench_site");
+  site.envelope =
+      testing::SealSetupInfo(SiteXml(site.server_url, count, services), kSiteGuid, false, site.site_id + "_site");
   if (site.envelope.empty()) Fail("corvale-seal did not seal the site");
-  if (!server.WriteDocument(std::string("bench/file/script/") + kSiteId + "_setupinfo.xml.enc", site.envelope)) {
+  if (!server.WriteDocument("bench/file/script/" + site.site_id + "_setupinfo.xml.enc", site.envelope)) {
     Fail("the site could not be published");
   }
+  // Every fourth control is installed: indexes 0, 20, 40... are controls
+  // with or without services.
   const std::string file = testing::BinaryDirectory() + "\\Corvale.dll";
-  for (int i = 0; i < count; i += 20) {  // every fourth control (index % 5 == 0)
+  for (int i = 0; i < count; i += 20) {
     if (RegWriteString(HKEY_CLASSES_ROOT, "CLSID\\" + ControlClass(i) + "\\InprocServer32", "", file, 0) != 0) {
       Fail("a control could not be registered");
     }
@@ -118,7 +123,7 @@ void SetSiteProperties(const testing::ModuleLibrary& library, const Site& site) 
   if (MakeVerifyURLSignature(site.server_url, &hash) != 0) Fail("no DOMAINHASH for " + site.server_url);
   library.SetProperty("SKELLANURL", site.server_url.c_str());
   library.SetProperty("DOMAINHASH", hash.c_str());
-  library.SetProperty("SITEID", kSiteId);
+  library.SetProperty("SITEID", site.site_id.c_str());
   library.SetProperty("SITEGUID", kSiteGuid);
   library.SetProperty("BROWSERUSERAGENT", kUserAgent);
   library.SetProperty("BROWSERPLATFORM", "Win32");

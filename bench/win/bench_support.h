@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -39,19 +40,30 @@ void PrintResult(const std::string& key, double value, const char* unit);
 // and the program ends with exit code 1.
 [[noreturn]] void Fail(const std::string& what);
 
+// Runs a benchmark's body; an exception from it fails the program too.
+template <typename Body>
+int RunGuarded(Body body) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    Fail(e.what());
+  }
+}
+
 // The site the status-list figures are taken on: `count` modules of every
 // type (ActiveX controls, plug-ins, services, registry-located programs,
-// bridge modules), sealed with the operator's tool and published where the
-// library looks for it. Every fourth ActiveX control is registered (with
-// Corvale.dll as its file, for a version resource to read), the rest are
-// missing. Undone by RemoveSite.
+// bridge modules; or all but services), sealed with the operator's tool and
+// published where the library looks for it. Every fourth ActiveX control is
+// registered (with Corvale.dll as its file, for a version resource to read),
+// the rest are missing. Undone by RemoveSite.
 struct Site {
   std::string server_url;  // ends with "/"
+  std::string site_id;
   std::string envelope_url;
   std::string envelope;
   int module_count = 0;
 };
-Site PublishSite(const testing::TestServer& server, int count);
+Site PublishSite(const testing::TestServer& server, int count, bool services);
 void RemoveSite(int count);
 
 // Gives the library the page properties of `site`, as a page would.

@@ -24,7 +24,7 @@ namespace bench {
 namespace {
 
 const int kPackages = 10;
-const int kRuns = 5;
+const int kRuns = 7;
 const char kUserAgent[] = "Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
 
 std::string PackageName(int index) { return "quick_setup_" + std::to_string(index) + ".exe"; }
@@ -35,17 +35,6 @@ std::wstring EmptyFolder(const std::string& name) {
   std::wstring folder = CreateWorkingFolderIn(base);
   if (folder.empty()) Fail("no working folder below " + ToNarrow(base));
   return folder;
-}
-
-double TimeInstaller(const std::vector<ModuleInfo>& modules, const ParameterMap& parameters) {
-  std::wstring folder = EmptyFolder("bench_install");
-  Stopwatch watch;
-  for (const ModuleInfo& module : modules) {
-    if (InstallModule(&module, folder, parameters, nullptr) != 1) Fail("InstallModule failed for " + module.cab);
-  }
-  double seconds = watch.Seconds();
-  DeleteWorkingFolder(folder);
-  return seconds;
 }
 
 void RunDirectly(const std::wstring& program, const std::wstring& folder) {
@@ -65,19 +54,36 @@ void RunDirectly(const std::wstring& program, const std::wstring& folder) {
   if (code != 0) Fail("the setup program ended with " + std::to_string(code));
 }
 
-double TimeByHand(const std::vector<std::string>& urls, const std::string& expected) {
-  std::wstring folder = EmptyFolder("bench_by_hand");
-  Stopwatch watch;
-  for (size_t i = 0; i < urls.size(); ++i) {
+struct Round {
+  double installer = 0;  // seconds for all packages
+  double by_hand = 0;
+};
+
+// Each package through the installer and then by hand, in turns, so that
+// the machine's load weighs on both alike.
+Round TimeRound(const std::vector<ModuleInfo>& modules, const ParameterMap& parameters,
+                const std::vector<std::string>& urls, const std::string& expected) {
+  std::wstring installer_folder = EmptyFolder("bench_install");
+  std::wstring by_hand_folder = EmptyFolder("bench_by_hand");
+  Round round;
+  for (size_t i = 0; i < modules.size(); ++i) {
+    Stopwatch installer;
+    if (InstallModule(&modules[i], installer_folder, parameters, nullptr) != 1) {
+      Fail("InstallModule failed for " + modules[i].cab);
+    }
+    round.installer += installer.Seconds();
+
+    Stopwatch by_hand;
     std::string body;
     if (DownloadToString(urls[i], NULL, 0, 0, &body) != 0 || body != expected) Fail("download failed: " + urls[i]);
-    std::wstring program = folder + ToWide(PackageName(static_cast<int>(i)));
+    std::wstring program = by_hand_folder + ToWide(PackageName(static_cast<int>(i)));
     if (!testing::WriteWholeFile(ToNarrow(program), body)) Fail("could not save " + ToNarrow(program));
-    RunDirectly(program, folder.substr(0, folder.size() - 1));
+    RunDirectly(program, by_hand_folder.substr(0, by_hand_folder.size() - 1));
+    round.by_hand += by_hand.Seconds();
   }
-  double seconds = watch.Seconds();
-  DeleteWorkingFolder(folder);
-  return seconds;
+  DeleteWorkingFolder(installer_folder);
+  DeleteWorkingFolder(by_hand_folder);
+  return round;
 }
 
 int Run() {
@@ -106,14 +112,14 @@ int Run() {
     urls.push_back(server.Url("/bench/pkg/" + PackageName(i)));
   }
 
-  // One untimed round of each starts the connections and the first processes.
-  TimeInstaller(modules, parameters);
-  TimeByHand(urls, program);
+  // One untimed round starts the connections and the first processes.
+  TimeRound(modules, parameters, urls, program);
   std::vector<double> installs;
   std::vector<double> by_hand;
   for (int run = 0; run < kRuns; ++run) {
-    installs.push_back(TimeInstaller(modules, parameters));
-    by_hand.push_back(TimeByHand(urls, program));
+    Round round = TimeRound(modules, parameters, urls, program);
+    installs.push_back(round.installer);
+    by_hand.push_back(round.by_hand);
   }
   PrintResult("install_10", Median(installs) * 1e3, "ms");
   PrintResult("download_and_run_10", Median(by_hand) * 1e3, "ms");
@@ -124,10 +130,4 @@ int Run() {
 }  // namespace bench
 }  // namespace corvale
 
-int main() {
-  try {
-    return corvale::bench::Run();
-  } catch (const std::exception& e) {
-    corvale::bench::Fail(e.what());
-  }
-}
+int main() { return corvale::bench::RunGuarded(corvale::bench::Run); }

@@ -43,11 +43,12 @@ int PrintPeak() {
   return 0;
 }
 
-int StatusListChild(const std::string& server_url) {
+int StatusListChild(const std::string& server_url, const std::string& site_id) {
   testing::ModuleLibrary library;
   if (!library.Loaded()) Fail("Corvale.dll did not load");
   Site site;
   site.server_url = server_url;
+  site.site_id = site_id;
   SetSiteProperties(library, site);
   std::string text;
   int length = 0;
@@ -84,7 +85,7 @@ int Child(int argc, char** argv) {
     if (!library.Loaded()) Fail("Corvale.dll did not load");
     return PrintPeak();
   }
-  if (mode == "status-list" && argc == 4) return StatusListChild(argv[3]);
+  if (mode == "status-list" && argc == 5) return StatusListChild(argv[3], argv[4]);
   if (mode == "package" && argc == 6) return PackageChild(argv[3], argv[4], argv[5]);
   Fail("unknown child mode " + mode);
 }
@@ -144,14 +145,14 @@ int Parent(int package_mib) {
   testing::TestServer server;
   std::string reason;
   if (!server.Load(&reason)) Fail(reason);
-  Site site = PublishSite(server, kModules);
+  Site site = PublishSite(server, kModules, true);
   const std::string package = "pkg/large_" + std::to_string(package_mib) + ".dat";
   const std::string hash = PublishPackage(server, "bench/" + package, package_mib);
 
   const std::string size = std::to_string(package_mib);
   PrintResult("peak_idle", PeakOf("idle") / kMiB, "MiB");
   PrintResult("peak_library", PeakOf("library") / kMiB, "MiB");
-  PrintResult("peak_status_list_200", PeakOf("status-list " + site.server_url) / kMiB, "MiB");
+  PrintResult("peak_status_list_200", PeakOf("status-list " + site.server_url + " " + site.site_id) / kMiB, "MiB");
   PrintResult("peak_package_" + size + "m", PeakOf("package " + site.server_url + " " + package + " " + hash) / kMiB,
               "MiB");
   RemoveSite(kModules);
@@ -163,10 +164,8 @@ int Parent(int package_mib) {
 }  // namespace corvale
 
 int main(int argc, char** argv) {
-  try {
+  return corvale::bench::RunGuarded([argc, argv]() {
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) return corvale::bench::Child(argc, argv);
     return corvale::bench::Parent(argc > 1 ? std::atoi(argv[1]) : 100);
-  } catch (const std::exception& e) {
-    corvale::bench::Fail(e.what());
-  }
+  });
 }

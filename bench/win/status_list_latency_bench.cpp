@@ -40,15 +40,9 @@ double TimeDownload(const Site& site) {
   return seconds;
 }
 
-int Run() {
-  testing::TestServer server;
-  std::string reason;
-  if (!server.Load(&reason)) Fail(reason);
-  Site site = PublishSite(server, kModules);
-  testing::ModuleLibrary library;
-  if (!library.Loaded()) Fail("Corvale.dll did not load");
+// Median seconds of the status list and of the bare download, in turns.
+void Measure(const testing::ModuleLibrary& library, const Site& site, double* list, double* download) {
   SetSiteProperties(library, site);
-
   // One untimed round warms the connection, the registry and the caches.
   TimeStatusList(library);
   TimeDownload(site);
@@ -58,10 +52,30 @@ int Run() {
     lists.push_back(TimeStatusList(library));
     downloads.push_back(TimeDownload(site));
   }
+  *list = Median(lists);
+  *download = Median(downloads);
+}
+
+int Run() {
+  testing::TestServer server;
+  std::string reason;
+  if (!server.Load(&reason)) Fail(reason);
+  testing::ModuleLibrary library;
+  if (!library.Loaded()) Fail("Corvale.dll did not load");
+
+  // Every type, and every type but services: looking a service up goes
+  // through the service manager, which costs far more than the registry.
+  double list = 0;
+  double download = 0;
+  Site site = PublishSite(server, kModules, true);
+  Measure(library, site, &list, &download);
+  PrintResult("status_list_200", list * 1e3, "ms");
+  PrintResult("envelope_download_200", download * 1e3, "ms");
+  site = PublishSite(server, kModules, false);
+  Measure(library, site, &list, &download);
+  PrintResult("status_list_200_no_services", list * 1e3, "ms");
+  PrintResult("envelope_download_200_no_services", download * 1e3, "ms");
   RemoveSite(kModules);
-  PrintResult("status_list_200", Median(lists) * 1e3, "ms");
-  PrintResult("envelope_download_200", Median(downloads) * 1e3, "ms");
-  PrintResult("envelope_bytes_200", static_cast<double>(site.envelope.size()), "B");
   return 0;
 }
 
@@ -69,10 +83,4 @@ int Run() {
 }  // namespace bench
 }  // namespace corvale
 
-int main() {
-  try {
-    return corvale::bench::Run();
-  } catch (const std::exception& e) {
-    corvale::bench::Fail(e.what());
-  }
-}
+int main() { return corvale::bench::RunGuarded(corvale::bench::Run); }
