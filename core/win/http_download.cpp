@@ -13,6 +13,10 @@ namespace {
 
 const wchar_t kUserAgent[] = L"SkellanEX Agent/3.0";
 const DWORD kConnectTimeoutMs = 5000;
+// Longest wait for the answer or for the next bytes of a body. Without it a
+// server that stops sending mid-body holds the caller (the page's call, or
+// the install manager's row) for as long as the connection stays open.
+const DWORD kReceiveTimeoutMs = 30000;
 const DWORD kReadChunk = 4096;
 // Client-certificate retries per send pass: the first try plus six more.
 const int kMaxSendRetries = 5;
@@ -198,6 +202,8 @@ int Download(const std::string& url_text, DownloadContext* context, BodySink* si
   }
   DWORD timeout = kConnectTimeoutMs;
   InternetSetOptionW(internet.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof(timeout));
+  timeout = kReceiveTimeoutMs;
+  InternetSetOptionW(internet.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
 
   std::string current = url_text;
   for (int redirects = 0;; ++redirects) {
@@ -218,6 +224,9 @@ int Download(const std::string& url_text, DownloadContext* context, BodySink* si
     ScopedInternet request(HttpOpenRequestW(connection.Get(), L"GET", path.c_str(), NULL, NULL,
                                             NULL, flags, reinterpret_cast<DWORD_PTR>(context)));
     if (!request) return Failed(kLineRequest, GetLastError());
+    // Set on the request as well: not every WinInet passes the session's
+    // receive time-out down to its requests.
+    InternetSetOptionW(request.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
 
     if (secure) {
       DWORD security = 0;

@@ -12,6 +12,7 @@ Paths and what they do:
     /huge             64 MiB of bytes that are no envelope
     /garbage          4 KiB of random bytes with 200
     /slow?ms=N        waits N milliseconds before answering, then garbage
+    /stall            sends 1000 of 100000 bytes, then nothing for five minutes
 A path may go on below its name (/garbage/setup.exe): the first part decides,
 so that packages of any file name can be served. Every request is appended
 to DIR/requests.log.
@@ -72,6 +73,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path == "/garbage":
             rng = random.Random(7)
             self.send_body(200, bytes(rng.getrandbits(8) for _ in range(4096)))
+        elif path == "/stall":
+            self.send_response(200)
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            self.wfile.write(b"s" * 1000)
+            self.wfile.flush()
+            time.sleep(300)
+            self.close_connection = True
         elif path == "/slow":
             time.sleep(int(query.get("ms", ["3000"])[0]) / 1000.0)
             self.send_body(200, b"late and not an envelope")

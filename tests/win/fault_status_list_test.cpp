@@ -41,6 +41,9 @@ TEST(FaultServerStatusList, EveryMisbehaviourEndsInItsReport) {
       {"garbage", "  * ENC XML Format Error\n  * URL : ", -8},
       {"huge", "  * ENC XML Format Error\n  * URL : ", -8},
       {"slow?ms=2000", "  * ENC XML Format Error\n  * URL : ", -8},
+      // A server that stops sending mid-body is given up on after the
+      // downloader's receive time-out, not waited for as long as it likes.
+      {"stall", "  * ENC XML DownLoad Error\n  * URL : ", -7},
   };
   for (const Fault& fault : faults) {
     ModuleLibrary library;
