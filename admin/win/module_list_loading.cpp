@@ -17,6 +17,7 @@
 #include "core/win/environment_facts.h"
 #include "core/win/http_download.h"
 #include "core/win/module_status.h"
+#include "core/win/service_control.h"
 #include "core/win/setup_info_fetch.h"
 #include "core/win/wide_text.h"
 
@@ -95,6 +96,7 @@ int LoadModuleLists(const ParameterMap& parameters, int ui_type, CLogManager* lo
   EnvironmentInfo env = GatherEnvironment(parameters.Get("browserver"), parameters.Get("browserbit"));
 
   // Every record is owned by `rest`, `current` or a list at each moment.
+  ServiceLookupSession services;
   while (rest) {
     ModuleChain current(rest.release());
     rest.reset(current->next);

@@ -13,11 +13,20 @@ namespace {
 
 const int kStartPolls = 30;
 
-bool OpenService(const std::string& service, DWORD manager_access, DWORD service_access,
-                 ScopedServiceHandle* manager, ScopedServiceHandle* handle) {
-  manager->Reset(OpenSCManagerW(NULL, NULL, manager_access));
-  if (!*manager) return false;
-  handle->Reset(OpenServiceW(manager->Get(), ToWide(service).c_str(), service_access));
+// The connection of this thread's innermost ServiceLookupSession.
+__thread SC_HANDLE session_manager = NULL;
+
+// Opens the service for a query, on the session's connection when there is
+// one (`manager` then stays empty), else on a connection of its own.
+bool OpenQueriedService(const std::string& service, DWORD service_access, ScopedServiceHandle* manager,
+                        ScopedServiceHandle* handle) {
+  SC_HANDLE connection = session_manager;
+  if (connection == NULL) {
+    manager->Reset(OpenSCManagerW(NULL, NULL, SC_MANAGER_CONNECT));
+    if (!*manager) return false;
+    connection = manager->Get();
+  }
+  handle->Reset(OpenServiceW(connection, ToWide(service).c_str(), service_access));
   return handle->Valid();
 }
 
@@ -36,7 +45,7 @@ bool QueryRunning(SC_HANDLE service) {
 std::string ServiceProgramPath(const std::string& service) {
   ScopedServiceHandle manager;
   ScopedServiceHandle handle;
-  if (!OpenService(service, SC_MANAGER_CONNECT, SERVICE_QUERY_CONFIG, &manager, &handle)) return std::string();
+  if (!OpenQueriedService(service, SERVICE_QUERY_CONFIG, &manager, &handle)) return std::string();
   DWORD needed = 0;
   QueryServiceConfigW(handle.Get(), NULL, 0, &needed);
   if (needed < sizeof(QUERY_SERVICE_CONFIGW)) return std::string();
@@ -57,10 +66,21 @@ std::string ServiceProgramPath(const std::string& service) {
   return unquoted;
 }
 
+ServiceLookupSession::ServiceLookupSession()
+    : manager_(OpenSCManagerW(NULL, NULL, SC_MANAGER_CONNECT)), previous_(session_manager) {
+  if (manager_ != NULL) session_manager = static_cast<SC_HANDLE>(manager_);
+}
+
+ServiceLookupSession::~ServiceLookupSession() {
+  if (manager_ == NULL) return;
+  session_manager = static_cast<SC_HANDLE>(previous_);
+  CloseServiceHandle(static_cast<SC_HANDLE>(manager_));
+}
+
 bool IsServiceRunning(const std::string& service) {
   ScopedServiceHandle manager;
   ScopedServiceHandle handle;
-  if (!OpenService(service, SC_MANAGER_CONNECT, SERVICE_QUERY_STATUS, &manager, &handle)) return false;
+  if (!OpenQueriedService(service, SERVICE_QUERY_STATUS, &manager, &handle)) return false;
   return QueryRunning(handle.Get());
 }
 

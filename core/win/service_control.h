@@ -15,6 +15,22 @@ std::string ServiceProgramPath(const std::string& service);
 // True when the service's current state is "running".
 bool IsServiceRunning(const std::string& service);
 
+// Keeps one connection to the service manager for the lookups above that
+// this thread makes while the session lives: a status list looks every
+// service module up twice, and connecting costs more than the lookup.
+// Without a session each lookup connects on its own. Sessions nest.
+class ServiceLookupSession {
+ public:
+  ServiceLookupSession();
+  ~ServiceLookupSession();
+  ServiceLookupSession(const ServiceLookupSession&) = delete;
+  ServiceLookupSession& operator=(const ServiceLookupSession&) = delete;
+
+ private:
+  void* manager_;   // SC_HANDLE, null when the manager could not be opened
+  void* previous_;  // the session this one stands in for
+};
+
 enum StartServiceResult {
   kServiceStarted = 0,           // running (or nothing asked)
   kServiceManagerUnavailable = 1,

@@ -12,6 +12,7 @@
 #include "core/win/environment_facts.h"
 #include "core/win/http_download.h"
 #include "core/win/module_status.h"
+#include "core/win/service_control.h"
 
 namespace corvale {
 
@@ -69,6 +70,7 @@ ModuleChain FetchSetupInfo(const SetupInfoRequest& request) {
   ModuleChain rest = std::move(parsed);
   ModuleChain kept;
   ModuleInfo* last = NULL;
+  ServiceLookupSession services;
   while (rest) {
     ModuleChain current(rest.release());
     rest.reset(current->next);

@@ -121,7 +121,9 @@ TEST_F(ModuleStatusTest, ActiveXVersionsAndInternetExplorerSettings) {
     SCOPED_TRACE(c.clsid + " " + c.required + " flags " + std::to_string(c.flags));
     RegDeleteTree(HKEY_CURRENT_USER, kStatsKey + id, 0);
     RegDeleteTree(HKEY_CURRENT_USER, settings, 0);
-    if (c.allowed) ASSERT_TRUE(RegKeyExists(HKEY_CURRENT_USER, allowed, 0, true));
+    if (c.allowed) {
+      ASSERT_TRUE(RegKeyExists(HKEY_CURRENT_USER, allowed, 0, true));
+    }
     if (c.flags != -2) WriteDwordHkcu(settings, "Flags", static_cast<DWORD>(c.flags));
     EXPECT_EQ(c.status, Evaluate(c.clsid, c.required, c.file_version).status);
   }
