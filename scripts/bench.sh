@@ -54,7 +54,7 @@ if [ "$windows" = 1 ]; then
   : >"$win_results"
   for target in "${win_targets[@]}"; do
     echo "bench: $target (Wine)"
-    scripts/wine-run.sh "$WINEPREFIX" "$win_build/bin/$target.exe" | grep '^result|' >>"$win_results"
+    scripts/wine-run.sh "$WINEPREFIX" "$win_build/bin/$target.exe" | tr -d "\r" | grep "^result|" >>"$win_results"
   done
   stop_windows_side
   trap - EXIT INT TERM

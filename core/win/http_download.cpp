@@ -52,6 +52,7 @@ const char kLineStatus[] = "[Dravo] WinInet End Download - failed status code ["
 const char kLineRead[] = "[Dravo] WinInet End Download - failed InternetReadFile [";
 const char kLineMemory[] = "[Dravo] WinInet End Download - failed out of memory [";
 const char kLineRedirects[] = "[Dravo] WinInet End Download - failed too many redirects [";
+const char kLineTooLarge[] = "[Dravo] WinInet End Download - failed body too large [";
 const char kLineCreateFile[] = "[Dravo] WinInet End Download - failed CreateFile [";
 const char kLineWriteFile[] = "[Dravo] WinInet End Download - failed WriteFile [";
 
@@ -141,9 +142,15 @@ class BodySink {
   virtual int Take(const char* data, DWORD size) = 0;
 };
 
+// Texts (setup info, serial, log answers, images, files named by an INF)
+// are kept in memory, inside the browser's process for the library: a
+// server sending without end would take all of it. None comes near this.
+const size_t kMaxTextBody = 32 * 1024 * 1024;
+
 class StringSink : public BodySink {
  public:
   int Take(const char* data, DWORD size) override {
+    if (size > kMaxTextBody - body.size()) return Failed(kLineTooLarge, ERROR_FILE_TOO_LARGE);
     body.append(data, size);
     return 0;
   }

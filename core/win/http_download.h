@@ -28,7 +28,8 @@ struct DownloadContext {
 // Fetches `url` into `output`. Returns 0 on success, kDownloadStatusNotOk when
 // the server answered anything but 200 (output then holds the status text),
 // ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED when the user cancelled the client
-// certificate dialog, or the Windows error of the step that failed; on every
+// certificate dialog, ERROR_FILE_TOO_LARGE for a body above 32 MiB (it is
+// held in memory), or the Windows error of the step that failed; on every
 // failure but the status one the output keeps what it held (a null output
 // gives ERROR_INVALID_PARAMETER before anything is sent). With a progress
 // window, each receipt of a body of known length sends it

@@ -9,6 +9,7 @@
 #include "core/win/module_locator.h"
 #include "core/win/os_info.h"
 #include "core/win/setup_info_fetch.h"
+#include "core/win/service_control.h"
 #include "core/win/version_resource.h"
 #include "module/module_api.h"
 #include "module/out_buffer.h"
@@ -57,6 +58,8 @@ std::string InstalledVersion(const ModuleInfo& module) {
 // 0 with the document in `output`; -2 without a module list; the
 // retrieval's outcome code (-6 to -9) when fetching or decoding failed.
 int GetPluginStatusList(const StatusListInputs& inputs, std::string* output) {
+  // Statuses and the versions the list shows both look services up.
+  ServiceLookupSession services;
   SetupInfoRequest request;
   request.server_url = inputs.server_url;
   request.setup_info_path = inputs.setup_info_path;

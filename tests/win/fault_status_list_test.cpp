@@ -39,7 +39,7 @@ TEST(FaultServerStatusList, EveryMisbehaviourEndsInItsReport) {
       {"redirect-loop", "  * ENC XML DownLoad Error\n  * URL : ", -7},
       {"short-length", "  * ENC XML Format Error\n  * URL : ", -8},
       {"garbage", "  * ENC XML Format Error\n  * URL : ", -8},
-      {"huge", "  * ENC XML Format Error\n  * URL : ", -8},
+      {"huge", "  * ENC XML DownLoad Error\n  * URL : ", -7},  // texts stop at 32 MiB
       {"slow?ms=2000", "  * ENC XML Format Error\n  * URL : ", -8},
       // A server that stops sending mid-body is given up on after the
       // downloader's receive time-out, not waited for as long as it likes.
