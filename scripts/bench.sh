@@ -219,13 +219,12 @@ END {
   the ratio says how much of the wait is ours but is not itself a goal.
 - Service modules: each is located through the service manager twice
   (once for its status, once more for the installed version the list
-  shows), and every lookup opens a new service-manager connection; under
-  Wine that connection alone takes about 3.5 ms (opening the service on a
-  connection already held, about 0.2 ms). The services, a fifth of the
-  site, make up nearly all of the first row and are why it misses its
-  goal; without them 200 modules take a small part of the goal. The first
-  row also varies the most with the machine's load: 170 to 780 ms in the
-  runs made while these benchmarks were written.
+  shows). Under Wine a service-manager connection takes about 3.5 ms,
+  opening a service on a connection already held about 0.2 ms; the list
+  therefore holds one connection for all its lookups. Before that, every
+  lookup connected anew and the first row took 170 to 780 ms (200 ms in a
+  quiet run), missing its goal; the services, a fifth of the site, still
+  make up most of the difference between the first two rows.
 - Installs: `InstallModule`, the install manager's own code (download,
   SHA-256 check of the saved file, start of the setup program through the
   shell, wait), for 10 packages of a setup program that exits at once,
