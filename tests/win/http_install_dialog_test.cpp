@@ -877,6 +877,7 @@ TEST_F(HttpFaultInstallDialogTest, EachBrokenPackageFailsItsRowAndTheRunGoesOn) 
       {"garbage", "failed verify", "0017"},
       {"huge", "failed verify", "0017"},
       {"slow", "failed verify", "0017"},  // three seconds late, then not the package
+      {"stall", "failed download", "0003"},  // given up after the receive time-out
   };
   std::vector<SiteModule> modules = {{"AlphaControl", kPresentClsid, "N", "alpha.dat"}};
   std::vector<SiteModule> failed;
@@ -929,7 +930,10 @@ TEST_F(HttpFaultInstallDialogTest, EachBrokenPackageFailsItsRowAndTheRunGoesOn) 
   for (const Broken& b : broken) EXPECT_NE(std::string::npos, requests.find(std::string("/") + b.fault)) << b.fault;
   // Nothing unverified was kept or run; the installed control is as it was.
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((testing::BinaryDirectory() + "\\tovarel_temp").c_str()));
-  EXPECT_FALSE(IsProcessRunning(testing::BinaryDirectory() + "\\tovarel_temp\\broken_setup_7.exe"));
+  for (int i = 1; i <= number; ++i) {
+    EXPECT_FALSE(IsProcessRunning(testing::BinaryDirectory() + "\\tovarel_temp\\broken_setup_" + std::to_string(i) +
+                                  ".exe"));
+  }
   EXPECT_EQ("AlphaControl|Installed|x\n", Describe(ReadRows(run.process(), GetDlgItem(dialog, kUninstallList))));
   ExpectPresentControlUntouched();
   EXPECT_EQ("1", CloseAndResult(&run, dialog));
