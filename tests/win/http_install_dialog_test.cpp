@@ -999,7 +999,11 @@ TEST_F(HttpFaultInstallDialogTest, ManagerKilledMidInstallThenTheNextRunSucceeds
   SiteModule slow = {"SlowSetup", kMissingClsid, "N", "slow_setup.exe"};
   slow.content = testing::ReadWholeFile(testing_support::FixturePath("idle_program.exe"));
   ASSERT_FALSE(slow.content.empty());
-  slow.option = "3";  // the setup program runs for three seconds
+  // The setup program runs for three seconds and leaves a mark once it
+  // runs: killing the manager while it is still starting its program can
+  // leave the program suspended for good (seen under Wine), holding its file.
+  const std::string started = testing::BinaryDirectory() + "\\killed_setup_started.txt";
+  slow.option = "3 " + started;
   Publish("killed", {slow});
   sites_.push_back("killed");
   std::string hash;
@@ -1016,6 +1020,7 @@ TEST_F(HttpFaultInstallDialogTest, ManagerKilledMidInstallThenTheNextRunSucceeds
   MessageBoxWatcher library_boxes("Corvale");
   MessageBoxWatcher manager_boxes(kCaption, true);
   for (int round = 0; round < 2; ++round) {
+    DeleteFileA(started.c_str());
     LibraryInstall call = {&library, -1000};
     HANDLE caller = reinterpret_cast<HANDLE>(_beginthreadex(NULL, 0, RunLibraryInstall, &call, 0, NULL));
     ASSERT_NE(nullptr, caller);
@@ -1030,8 +1035,9 @@ TEST_F(HttpFaultInstallDialogTest, ManagerKilledMidInstallThenTheNextRunSucceeds
     HWND list = GetDlgItem(dialog, kInstallList);
     Press(dialog, kInstallButton);
     if (round == 0) {
-      EXPECT_TRUE(WaitFor(nullptr, [&] { return ReadRows(manager, list)[0].status == "installing"; }))
+      EXPECT_TRUE(WaitFor(nullptr, [&] { return GetFileAttributesA(started.c_str()) != INVALID_FILE_ATTRIBUTES; }))
           << Describe(ReadRows(manager, list));
+      EXPECT_EQ("SlowSetup|installing|x\n", Describe(ReadRows(manager, list)));
       TerminateProcess(manager, 9);
     } else {
       EXPECT_TRUE(WaitForCompletion(&manager_boxes));
@@ -1056,6 +1062,7 @@ TEST_F(HttpFaultInstallDialogTest, ManagerKilledMidInstallThenTheNextRunSucceeds
   }
   EXPECT_NE(std::string::npos,
             server_.ReadAccessLog().find("&cwURL=killed&moduleName=SlowSetup&moduleVer=1%2E2%2E3%2E4&resultCode=0000"));
+  DeleteFileA(started.c_str());
 }
 
 }  // namespace
