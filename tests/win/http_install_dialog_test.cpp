@@ -29,6 +29,7 @@
 #include "tests/win/support/install_directory.h"
 #include "tests/win/support/message_box_watcher.h"
 #include "tests/win/support/module_library.h"
+#include "tests/win/support/running_program.h"
 #include "tests/win/support/test_paths.h"
 #include "tests/win/support/test_server.h"
 
@@ -333,6 +334,8 @@ class HttpInstallDialogTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // A setup program a failed run left behind would hold the working folder.
+    testing::EndProgramsNamed("slow_setup.exe");
     RegDeleteTree(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kPresentClsid, 0);
     RegDeleteTree(HKEY_CURRENT_USER,
                   std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Stats\\") + kPresentClsid, 0);
@@ -383,11 +386,15 @@ class HttpInstallDialogTest : public ::testing::Test {
   }
 
   // Presses a dialog button once no message box of the manager is open
-  // (a click that reaches a dialog under a modal box is lost).
+  // and the dialog is enabled again (a click that reaches a dialog under a
+  // modal box is lost; the dialog stays disabled for a moment after its box
+  // has gone).
   static void Press(HWND dialog, int button) {
     DWORD pid = 0;
     GetWindowThreadProcessId(dialog, &pid);
-    for (DWORD waited = 0; waited < kPatience && testing::FindMessageBox(kCaption, pid) != NULL; waited += 50) {
+    for (DWORD waited = 0;
+         waited < kPatience && (testing::FindMessageBox(kCaption, pid) != NULL || !IsWindowEnabled(dialog));
+         waited += 50) {
       Sleep(50);
     }
     PostMessageW(GetDlgItem(dialog, button), BM_CLICK, 0, 0);

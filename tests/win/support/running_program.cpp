@@ -1,6 +1,7 @@
 #include "tests/win/support/running_program.h"
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <vector>
 
@@ -30,6 +31,22 @@ RunningProgram::~RunningProgram() {
   if (!process_) return;
   TerminateProcess(process_.Get(), 0);
   WaitForSingleObject(process_.Get(), 5000);
+}
+
+void EndProgramsNamed(const std::string& file_name) {
+  const std::wstring wanted = ToWide(file_name);
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  PROCESSENTRY32W entry;
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (lstrcmpiW(entry.szExeFile, wanted.c_str()) != 0) continue;
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
+    if (process == NULL) continue;
+    TerminateProcess(process, 1);
+    CloseHandle(process);
+  }
+  CloseHandle(snapshot);
 }
 
 }  // namespace testing

@@ -25,6 +25,11 @@ class RunningProgram {
   ScopedHandleObject process_;
 };
 
+// Ends every process whose program file is called `file_name` (letter case
+// ignored): what a failed test left running must not hold its files into
+// the next test.
+void EndProgramsNamed(const std::string& file_name);
+
 }  // namespace testing
 }  // namespace corvale
 
