@@ -31,6 +31,12 @@ add_dependencies(corvale_win_tests Corvale PontaraClient pontara-host)
 gtest_add_tests(TARGET corvale_win_tests SOURCES ${WIN_TEST_SOURCES} TEST_PREFIX "win."
                 TEST_LIST _win_tests)
 set_tests_properties(${_win_tests} PROPERTIES TIMEOUT 120)
+# Fault runs wait out the downloader's 30 s receive time-out.
+set(_slow_tests ${_win_tests})
+list(FILTER _slow_tests INCLUDE REGEX "^win\\.(Fault|HttpFault)")
+if(_slow_tests)
+  set_tests_properties(${_slow_tests} PROPERTIES TIMEOUT 300)
+endif()
 
 # A test server started once per ctest run, as "<command...> start|stop DIR":
 # fixture <name>_server, tests server.<name>.start/stop; the gtest suites

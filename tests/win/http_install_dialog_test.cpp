@@ -397,7 +397,12 @@ class HttpInstallDialogTest : public ::testing::Test {
          waited += 50) {
       Sleep(50);
     }
-    PostMessageW(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
+    // What a click on an enabled button sends its dialog. BM_CLICK plays
+    // the mouse through the button's capture, which the activation changes
+    // around a closing box can cancel under Wine, losing the click.
+    HWND control = GetDlgItem(dialog, button);
+    if (!IsWindowEnabled(control)) return;
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(control));
   }
 
   // Waits until `ready` holds; false when the manager ended first or the
@@ -850,12 +855,14 @@ class HttpFaultInstallDialogTest : public HttpInstallDialogTest {
     return report;
   }
 
-  // Waits for the box that ends an install run.
-  static bool WaitForCompletion(MessageBoxWatcher* boxes) {
-    return WaitFor(nullptr, [&] {
+  // Waits (up to `patience` ms) for the box that ends an install run.
+  static bool WaitForCompletion(MessageBoxWatcher* boxes, DWORD patience = kPatience) {
+    for (DWORD waited = 0; waited < patience; waited += 100) {
       std::vector<std::string> texts = Texts(boxes->Seen());
-      return !texts.empty() && texts.back() == "Setup completed.";
-    });
+      if (!texts.empty() && texts.back() == "Setup completed.") return true;
+      Sleep(100);
+    }
+    return false;
   }
 
   void ExpectPresentControlUntouched() {
@@ -917,7 +924,8 @@ TEST_F(HttpFaultInstallDialogTest, EachBrokenPackageFailsItsRowAndTheRunGoesOn) 
   ASSERT_NE(nullptr, dialog);
   HWND list = GetDlgItem(dialog, kInstallList);
   Press(dialog, kInstallButton);
-  ASSERT_TRUE(WaitForCompletion(&boxes)) << Describe(ReadRows(run.process(), list));
+  // The stalled download alone takes the 30 s receive time-out.
+  ASSERT_TRUE(WaitForCompletion(&boxes, 180000)) << Describe(ReadRows(run.process(), list));
   EXPECT_EQ(rows, Describe(ReadRows(run.process(), list)));
   std::vector<std::string> texts = Texts(boxes.Seen());
   ASSERT_GE(texts.size(), 2u);
