@@ -10,7 +10,6 @@
 #include "admin/setup_result.h"
 #include "admin/win/install_seams.h"
 #include "admin/win/module_list.h"
-#include "core/applicability.h"
 #include "core/envelope.h"
 #include "core/setup_info.h"
 #include "core/setup_info_url.h"
@@ -97,12 +96,7 @@ int LoadModuleLists(const ParameterMap& parameters, int ui_type, CLogManager* lo
 
   // Every record is owned by `rest`, `current` or a list at each moment.
   ServiceLookupSession services;
-  while (rest) {
-    ModuleChain current(rest.release());
-    rest.reset(current->next);
-    current->next = NULL;
-    if (!IsModuleApplicable(env, *current)) continue;
-    current->status = EvaluateModuleStatus(*current);
+  while (ModuleChain current = NextApplicableModule(&rest, env)) {
     if (NeedsInstallation(current->status)) {
       if (KeepForInstall(*current, selection, filter)) {
         AddInstallRow(current.release(), ui_type, simple_list, install_list, uninstall_list);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/applicability.h"
 #include "core/module_type.h"
 #include "core/text_util.h"
 #include "core/version_compare.h"
@@ -77,6 +78,19 @@ int EvaluateModuleStatus(const ModuleInfo& module) {
     default:
       return status;
   }
+}
+
+ModuleChain NextApplicableModule(ModuleChain* rest, const EnvironmentInfo& env) {
+  // Every record is owned by `rest` or `current` at each moment.
+  while (*rest) {
+    ModuleChain current(rest->release());
+    rest->reset(current->next);
+    current->next = NULL;
+    if (!IsModuleApplicable(env, *current)) continue;
+    current->status = EvaluateModuleStatus(*current);
+    return current;
+  }
+  return ModuleChain();
 }
 
 }  // namespace corvale

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "core/environment_info.h"
 #include "core/module_info.h"
 
 namespace corvale {
@@ -28,6 +29,11 @@ enum ModuleStatus {
 };
 
 int EvaluateModuleStatus(const ModuleInfo& module);
+
+// Detaches records from the front of `rest` (in document order) until one
+// applies to `env`, and returns it alone, its status evaluated; the records
+// that do not apply are freed on the way. Empty once `rest` is used up.
+ModuleChain NextApplicableModule(ModuleChain* rest, const EnvironmentInfo& env);
 
 // Refinements of an installed verdict, exposed for the install manager.
 // Internet Explorer's add-on settings for the control `class_id`.

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "core/applicability.h"
 #include "core/envelope.h"
 #include "core/report_text.h"
 #include "core/setup_info.h"
@@ -65,18 +64,12 @@ ModuleChain FetchSetupInfo(const SetupInfoRequest& request) {
   result->fetchResult = kFetchNothingApplies;
   EnvironmentInfo env = GatherEnvironment(request.user_agent, request.platform);
 
-  // Keep the applicable records in document order; free the others. Every
-  // record is owned by `rest`, `current` or `kept` at each moment.
+  // Keep the applicable records in document order; free the others.
   ModuleChain rest = std::move(parsed);
   ModuleChain kept;
   ModuleInfo* last = NULL;
   ServiceLookupSession services;
-  while (rest) {
-    ModuleChain current(rest.release());
-    rest.reset(current->next);
-    current->next = NULL;
-    if (!IsModuleApplicable(env, *current)) continue;
-    current->status = EvaluateModuleStatus(*current);
+  while (ModuleChain current = NextApplicableModule(&rest, env)) {
     ModuleInfo* record = current.release();
     if (last == NULL) {
       kept.reset(record);
