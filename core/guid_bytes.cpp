@@ -2,18 +2,9 @@
 
 #include <cstring>
 
+#include "core/hex_digest.h"
+
 namespace corvale {
-
-namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 bool GuidTextToBytes(const std::string& text, unsigned char bytes[kGuidByteCount]) {
   static const char kShape[] = "{________-____-____-____-____________}";
@@ -26,8 +17,8 @@ bool GuidTextToBytes(const std::string& text, unsigned char bytes[kGuidByteCount
       if (text[i] != kShape[i]) return false;
       continue;
     }
-    int high = HexValue(text[i]);
-    int low = HexValue(text[++i]);
+    int high = HexDigitValue(text[i]);
+    int low = HexDigitValue(text[++i]);
     if (high < 0 || low < 0) return false;
     parsed[count++] = static_cast<unsigned char>((high << 4) | low);
   }
