@@ -26,30 +26,71 @@ const DWORD kPollMs = 200;
 const DWORD kRedrawMs = 100;
 // A user hive that refuses every key will not accept the next one either;
 // this bounds the wait to a few seconds instead of forever.
-const int kMaxDraws = 50;
+const int kMaxFailedDraws = 50;
+// Result keys stay behind after their launch; a number whose key exists is
+// drawn again at once. Even with thousands of old keys a free one comes
+// within a few draws; this bound is for a hive where every key seems taken.
+const int kMaxTakenDraws = 1000;
 
-// Creates the key for `number` and clears a result a much earlier request
-// with the same number may have left in it, so that the poll cannot take
-// that one for this manager's answer.
-bool PrepareResultKey(int number) {
+enum KeyClaim { kKeyClaimed, kKeyTaken, kKeyFailed };
+
+// Claims the result key of `number` for this launch: only a key that did
+// not exist before is ours. A key that exists belongs to another launch,
+// perhaps one still waiting for its manager in another browser process, or
+// holds an old result; both are left alone and another number is drawn.
+KeyClaim ClaimResultKey(int number) {
   ScopedRegKey key;
+  DWORD disposition = 0;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, ToWide(ExitResultKey(number)).c_str(), 0, NULL, 0,
-                      KEY_QUERY_VALUE | KEY_SET_VALUE, NULL, key.Receive(), NULL) != ERROR_SUCCESS) {
-    return false;
+                      KEY_QUERY_VALUE | KEY_SET_VALUE, NULL, key.Receive(), &disposition) != ERROR_SUCCESS) {
+    return kKeyFailed;
   }
-  LONG cleared = RegDeleteValueW(key.Get(), NULL);
-  return cleared == ERROR_SUCCESS || cleared == ERROR_FILE_NOT_FOUND;
+  return disposition == REG_CREATED_NEW_KEY ? kKeyClaimed : kKeyTaken;
+}
+
+// Mixes the bits of `value` so that a difference in any input bit changes
+// the bits the runtime's generator draws its numbers from.
+unsigned Mix(unsigned value) {
+  value ^= value >> 16;
+  value *= 0x7feb352dU;
+  value ^= value >> 15;
+  value *= 0x846ca68bU;
+  value ^= value >> 16;
+  return value;
+}
+
+// Two pages may launch in the same second, in one browser process or in
+// two: the seed takes the process and thread and a high-resolution counter
+// besides the time, so that their draws differ.
+unsigned RequestNumberSeed() {
+  LARGE_INTEGER counter;
+  counter.QuadPart = 0;
+  QueryPerformanceCounter(&counter);
+  unsigned seed = Mix(static_cast<unsigned>(std::time(NULL)));
+  seed = Mix(seed ^ static_cast<unsigned>(GetCurrentProcessId()));
+  seed = Mix(seed ^ static_cast<unsigned>(GetCurrentThreadId()));
+  seed = Mix(seed ^ static_cast<unsigned>(counter.LowPart));
+  seed = Mix(seed ^ static_cast<unsigned>(counter.HighPart));
+  return Mix(seed ^ static_cast<unsigned>(GetTickCount()));
 }
 
 // 0 when none could be had. Numbers start at 1: the manager treats the
 // number as text it must find again, and 0 is what a missing one reads as.
 int DrawRequestNumber() {
-  std::srand(static_cast<unsigned>(std::time(NULL)));
-  for (int draw = 0; draw < kMaxDraws; ++draw) {
+  std::srand(RequestNumberSeed());
+  int failed = 0;
+  int taken = 0;
+  while (failed < kMaxFailedDraws && taken < kMaxTakenDraws) {
     int number = std::rand();
     if (number < 1) continue;
-    if (PrepareResultKey(number)) return number;
-    Sleep(kRedrawMs);
+    KeyClaim claim = ClaimResultKey(number);
+    if (claim == kKeyClaimed) return number;
+    if (claim == kKeyTaken) {
+      ++taken;
+    } else {
+      ++failed;
+      Sleep(kRedrawMs);
+    }
   }
   return 0;
 }

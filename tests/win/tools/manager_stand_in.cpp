@@ -5,6 +5,10 @@
 //   result <text>   writes <text> as its result under the request's key
 //   exit            ends without a result
 //   hang            writes its process id to stand_in.pid and waits to be killed
+//   list            answers with the module list it was sent ("&idmi=", a
+//                   leading "%2D" read as "-") after one second, and also
+//                   records its command line in command_line_<list>.txt:
+//                   managers of pages launching at once each answer their own
 //
 // The files are command_line.txt and stand_in.pid in its own folder.
 #include <windows.h>
@@ -71,6 +75,15 @@ int main() {
     std::snprintf(pid, sizeof(pid), "%lu", GetCurrentProcessId());
     WriteFile(directory + "\\stand_in.pid", pid);
     Sleep(INFINITE);
+  }
+  if (order == "list") {
+    std::string::size_type at = arguments.find("&idmi=");
+    std::string list = at == std::string::npos ? std::string() : arguments.substr(at + 6);
+    list = list.substr(0, list.find('&'));
+    WriteFile(directory + "\\command_line_" + list + ".txt", arguments);
+    if (list.compare(0, 3, "%2D") == 0) list = "-" + list.substr(3);
+    Sleep(1000);
+    order = "result " + list;
   }
   if (order.compare(0, 7, "result ") == 0) {
     std::string::size_type at = arguments.find("&rrn=");
