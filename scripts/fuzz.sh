@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer target for SECONDS each, one after the other, starting
-# from its seed corpus (fuzz/corpus/<name>/, copied so that the repository's
-# seeds stay as they are), and prints the executions each reached.
+# Runs every libFuzzer target for SECONDS each, starting from its seed corpus
+# (fuzz/corpus/<name>/, copied so that the repository's seeds stay as they
+# are), and prints the executions and the final coverage each reached.
 #   scripts/fuzz.sh SECONDS [NAME...]     e.g. scripts/fuzz.sh 600
 # Build folder: $CORVALE_FUZZ_BUILD (default build/fuzz), built with clang.
+# $CORVALE_FUZZ_JOBS targets run side by side (default 1), each with its own
+# work folder and log (<build>/work/<name>/, <build>/work/<name>.log).
 # Findings land in <build>/artifacts/; the script fails when any target did.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,6 +15,7 @@ seconds=${1:?usage: scripts/fuzz.sh SECONDS [NAME...]}
 shift
 build=${CORVALE_FUZZ_BUILD:-build/fuzz}
 third=${CORVALE_THIRD_PARTY:-$root/build/third_party}
+jobs=${CORVALE_FUZZ_JOBS:-1}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCORVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVALE_THIRD_PARTY="$third" >/dev/null
@@ -27,29 +30,47 @@ if [ ${#names[@]} -eq 0 ]; then
 fi
 
 mkdir -p "$build/artifacts" "$build/work"
-status=0
-results=()
-for name in "${names[@]}"; do
-  work="$build/work/$name"
-  rm -rf "$work"
+
+# One target: fuzzes, then writes its result line to <build>/work/<name>.result.
+run_target() {
+  local name=$1
+  local work="$build/work/$name"
+  local log="$build/work/$name.log"
+  rm -rf "$work" "$build/work/$name.result"
   mkdir -p "$work"
   cp fuzz/corpus/"$name"/* "$work"/
-  log="$build/work/$name.log"
-  echo "fuzz: $name for ${seconds}s"
-  if "$build/fuzz/corvale_${name}_fuzz" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  echo "fuzz: $name for ${seconds}s ($(date -u '+%Y-%m-%d %H:%M:%S') UTC)"
+  local outcome=ok
+  if ! "$build/fuzz/corvale_${name}_fuzz" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
        -artifact_prefix="$build/artifacts/$name-" "$work" >"$log" 2>&1; then
-    outcome=ok
-  else
     outcome=FAILED
-    status=1
     grep -E "ERROR|SUMMARY|Test unit written" "$log" | head -5 || true
   fi
+  local runs rate cov units
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  cov=$(grep -oE '^#[0-9]+[[:space:]]+[A-Z]+[[:space:]]+cov: [0-9]+' "$log" | tail -1 | sed 's/.*cov: //')
   units=$(ls "$work" | wc -l)
-  results+=("$(printf '%-18s %12s %10s %8s  %s' "$name" "${runs:-?}" "${rate:-?}" "$units" "$outcome")")
-done
+  printf '%-22s %12s %10s %6s %8s  %s\n' "$name" "${runs:-?}" "${rate:-?}" "${cov:-?}" "$units" \
+    "$outcome" >"$build/work/$name.result"
+}
 
-printf '\n%-18s %12s %10s %8s  %s\n' target executions exec/s corpus result
-printf '%s\n' "${results[@]}"
+running=0
+for name in "${names[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  run_target "$name" &
+  running=$((running + 1))
+done
+wait
+
+status=0
+printf '\n%-22s %12s %10s %6s %8s  %s\n' target executions exec/s cov corpus result
+for name in "${names[@]}"; do
+  line=$(cat "$build/work/$name.result" 2>/dev/null || printf '%-22s %s' "$name" "no result")
+  echo "$line"
+  case "$line" in *" ok") ;; *) status=1 ;; esac
+done
 exit $status
