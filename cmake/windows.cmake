@@ -42,7 +42,9 @@ target_link_libraries(pontara-host PRIVATE ole32 uuid)
 
 # The site operator's sealing tool, also as a Windows program: the Windows
 # tests seal their sites with it.
-add_executable(corvale-seal ${CMAKE_SOURCE_DIR}/tools/seal/corvale_seal.cpp)
+add_executable(corvale-seal ${CMAKE_SOURCE_DIR}/tools/seal/corvale_seal.cpp
+               ${CMAKE_SOURCE_DIR}/tools/seal/setup_info_check.cpp ${CMAKE_SOURCE_DIR}/tools/seal/file_sha256.cpp
+               ${ADMIN_SOURCES})
 target_link_libraries(corvale-seal PRIVATE corvale_core)
 
 foreach(_dir admin uninstall)

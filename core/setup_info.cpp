@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/text_util.h"
 
@@ -103,10 +104,11 @@ void ReadModuleAttributes(const TiXmlElement& element, ModuleInfo* record) {
   record->helpurl = AttributeText(element, "helpurl");
 }
 
-void ReadConditions(const TiXmlElement& module, ModuleInfo* record) {
+void ReadConditions(const TiXmlElement& module, ModuleInfo* record, SetupInfoReading::Module* seen) {
   for (const TiXmlElement* condition = module.FirstChildElement("Condition");
        condition != nullptr; condition = condition->NextSiblingElement("Condition")) {
     const std::string type = AttributeText(*condition, "type");
+    if (seen != nullptr) seen->condition_types.push_back(type);
     if (type == "os") {
       record->osVersion = AttributeText(*condition, "version");
       record->osBit = AttributeText(*condition, "bit");
@@ -118,7 +120,7 @@ void ReadConditions(const TiXmlElement& module, ModuleInfo* record) {
   }
 }
 
-ModuleChain BuildChain(const std::string& xml) {
+ModuleChain BuildChain(const std::string& xml, SetupInfoReading* reading) {
   if (ElementNestingDepth(xml) > kSetupInfoMaxDepth) return ModuleChain();
 
   TiXmlDocument document;
@@ -126,6 +128,7 @@ ModuleChain BuildChain(const std::string& xml) {
 
   const TiXmlElement* root = document.FirstChildElement();
   if (root == nullptr) return ModuleChain();
+  if (reading != nullptr) reading->has_root = true;
 
   ModuleChain chain;
   ModuleInfo* tail = nullptr;
@@ -142,14 +145,24 @@ ModuleChain BuildChain(const std::string& xml) {
     }
     tail = record;
     ReadModuleAttributes(*module, record);
-    ReadConditions(*module, record);
+    SetupInfoReading::Module* seen = nullptr;
+    if (reading != nullptr) {
+      reading->modules.emplace_back();
+      seen = &reading->modules.back();
+      seen->has_must = module->Attribute("must") != nullptr;
+      seen->must = AttributeText(*module, "must");
+    }
+    ReadConditions(*module, record, seen);
   }
   return chain;
 }
 
 }  // namespace
 
-ModuleChain ParseSetupInfo(std::string xml) {
+ModuleChain ParseSetupInfo(std::string xml) { return ParseSetupInfo(std::move(xml), nullptr); }
+
+ModuleChain ParseSetupInfo(std::string xml, SetupInfoReading* reading) {
+  if (reading != nullptr) *reading = SetupInfoReading();
   try {
     // The XML reader ends the text at its first zero byte, but its UTF-8
     // reading steps over a whole multi-byte character even when the text
@@ -159,8 +172,9 @@ ModuleChain ParseSetupInfo(std::string xml) {
     // buffer, where the reader stops.
     xml.resize(std::strlen(xml.c_str()));
     xml.append(kReaderPadding, '\0');
-    return BuildChain(xml);
+    return BuildChain(xml, reading);
   } catch (const std::bad_alloc&) {
+    if (reading != nullptr) *reading = SetupInfoReading();
     return ModuleChain();
   }
 }

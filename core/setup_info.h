@@ -4,6 +4,7 @@
 #define CORVALE_CORE_SETUP_INFO_H
 
 #include <string>
+#include <vector>
 
 #include "core/module_info.h"
 
@@ -21,6 +22,22 @@ namespace corvale {
 // to parse safely, or memory runs out. Parse errors are otherwise not
 // examined: whatever part of the document was read is used. Never throws.
 ModuleChain ParseSetupInfo(std::string xml);
+
+// What the parser read beside the records: the texts its clean-up folds
+// away, which the site operator's check needs to tell what a client will
+// silently read differently from what was written.
+struct SetupInfoReading {
+  struct Module {
+    bool has_must = false;
+    std::string must;                          // the "must" attribute as written
+    std::vector<std::string> condition_types;  // "type" of every Condition, in order
+  };
+  bool has_root = false;        // the document has a first element
+  std::vector<Module> modules;  // one per record, in chain order
+};
+
+// The same parse, also filling `reading` (emptied first; may be null).
+ModuleChain ParseSetupInfo(std::string xml, SetupInfoReading* reading);
 
 // Deepest element nesting the parser accepts; the setup info itself needs
 // three levels, and refusing absurd depths keeps the recursive XML reader

@@ -1,6 +1,8 @@
 // The whole road of a setup-info file: sealed by the site operator's tool,
 // opened by the product's OpenEnvelope.
 #include "core/envelope.h"
+#include "core/hex_digest.h"
+#include "core/sha256.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -14,6 +16,12 @@
 
 namespace corvale {
 namespace {
+
+std::string Sha256HexOf(const std::string& bytes) {
+  SecretBytes digest;
+  if (Sha256Digest(bytes.data(), bytes.size(), &digest) != 0) return std::string();
+  return HexDigest(digest.data(), digest.size());
+}
 
 const char kSiteGuid[] = "{6F9619FF-8B86-D011-B42D-00C04FC964FF}";
 const char kXml[] =
@@ -118,6 +126,51 @@ TEST_F(SealToolTest, RefusesBadInput) {
   EXPECT_EQ("", Read("out.txt"));
   EXPECT_EQ(0, Run("--help"));
   EXPECT_NE(std::string::npos, Read("out.txt").find("--domainhash SERVER-URL"));
+}
+
+TEST_F(SealToolTest, HashPrintsWhatSha256sumPrints) {
+  Write("a b.cab", "package one");
+  Write("empty.exe", "");
+  ASSERT_EQ(0, Run("--hash '" + Path("a b.cab") + "' '" + Path("empty.exe") + "'"));
+  EXPECT_EQ("1f9a892e0d2875eda557df4513fe22fd01d36e40377c2eaf466f9666655cca50  " + Path("a b.cab") + "\n" +
+                "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  " + Path("empty.exe") + "\n",
+            Read("out.txt"));
+  // The readable files are still listed; the exit tells one was not.
+  EXPECT_EQ(2, Run("--hash '" + Path("missing.cab") + "' '" + Path("empty.exe") + "'"));
+  EXPECT_EQ("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  " + Path("empty.exe") + "\n",
+            Read("out.txt"));
+  EXPECT_NE(std::string::npos, Read("err.txt").find("cannot read " + Path("missing.cab")));
+  EXPECT_EQ(2, Run("--hash '" + dir_ + "'"));  // a folder is no package
+  EXPECT_EQ(1, Run("--hash"));
+}
+
+TEST_F(SealToolTest, CheckExitTellsCleanWarningsAndErrors) {
+  const std::string conditions =
+      "<Condition type=\"os\" version=\"windows[7-]\" bit=\"32;64\"/>"
+      "<Condition type=\"browser\" version=\"chrome[60-]\" bit=\"32;64\"/>";
+  Write("pkg.exe", "setup program");
+  Write("clean.xml", "<S><Module id=\"a\" name=\"A\" version=\"1\" must=\"Y\" clsid=\"APPLICATION:Agent\" "
+                     "cab=\"pkg.exe\" hash=\"" + Sha256HexOf("setup program") + "\">" + conditions + "</Module></S>");
+  Write("warned.xml", "<S><Module id=\"a\" must=\"y\" clsid=\"APPLICATION:Agent\" cab=\"pkg.exe\" hash=\"\">" +
+                          conditions + "</Module></S>");
+  Write("broken.xml", "not xml");
+  ASSERT_EQ(0, Run("--check --packages '" + dir_ + "' '" + Path("clean.xml") + "'"));
+  EXPECT_NE(std::string::npos, Read("out.txt").find("  type:     APPLICATION\n  key:      Agent\n"));
+  EXPECT_NE(std::string::npos, Read("out.txt").find("1 module, 0 warnings, 0 errors\n"));
+  EXPECT_EQ(1, Run("--check '" + Path("warned.xml") + "'"));
+  EXPECT_NE(std::string::npos, Read("out.txt").find("warning: module 1: must \"y\" is read as optional"));
+  EXPECT_EQ(3, Run("--check '" + Path("broken.xml") + "'"));
+  EXPECT_EQ(3, Run("--check --packages '" + dir_ + "/nowhere' '" + Path("clean.xml") + "'"));
+  EXPECT_EQ(2, Run("--check '" + Path("missing.xml") + "'"));
+
+  // An envelope is opened first with the GUID given; the wrong site's GUID
+  // is an error, as it is on every client.
+  ASSERT_EQ(0, Run("--guid " + Guid(kSiteGuid) + " '" + Path("clean.xml") + "' --output '" + Path("clean.enc") + "'"));
+  EXPECT_EQ(0, Run("--check --guid " + Guid(kSiteGuid) + " '" + Path("clean.enc") + "'"));
+  EXPECT_EQ(3, Run("--check --guid '{6F9619FF-8B86-D011-B42D-00C04FC964FE}' '" + Path("clean.enc") + "'"));
+  EXPECT_NE(std::string::npos, Read("out.txt").find("error: the envelope does not open (15)"));
+  EXPECT_EQ(1, Run("--check --open --guid " + Guid(kSiteGuid) + " '" + Path("clean.enc") + "'"));
+  EXPECT_EQ(1, Run("--packages '" + dir_ + "' --guid " + Guid(kSiteGuid) + " '" + Path("clean.xml") + "'"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // corvale-seal: seals a setup-info XML file for one site into the envelope
 // text the module server publishes, prints the "DOMAINHASH" of a server URL,
-// and checks an envelope the way the product opens it.
+// checks an envelope the way the product opens it, checks a setup info
+// before it is published, and hashes package files.
 #include <cstdio>
 #include <cstring>
 #if defined(_WIN32)
@@ -12,10 +13,13 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/envelope.h"
 #include "core/envelope_seal.h"
 #include "core/guid_bytes.h"
+#include "tools/seal/file_sha256.h"
+#include "tools/seal/setup_info_check.h"
 
 namespace {
 
@@ -24,6 +28,8 @@ const char kUsage[] =
     "  corvale-seal --guid SITE-GUID [--clear] [--output FILE] SETUPINFO-FILE\n"
     "  corvale-seal --domainhash SERVER-URL\n"
     "  corvale-seal --open --guid SITE-GUID [--output FILE] ENVELOPE-FILE\n"
+    "  corvale-seal --check [--guid SITE-GUID] [--server SERVER-URL] [--packages DIR] FILE\n"
+    "  corvale-seal --hash FILE...\n"
     "  corvale-seal --help\n"
     "\n"
     "Sealing (the default mode) reads the setup-info XML from SETUPINFO-FILE (\"-\"\n"
@@ -50,6 +56,23 @@ const char kUsage[] =
     "--open checks an envelope as the product does and writes its script\n"
     "(\"-\" reads standard input).\n"
     "\n"
+    "--check reads a setup info (an envelope, opened first, when --guid is\n"
+    "given) with the product's own parser and lists every module as the client\n"
+    "sees it: id, name, type and key, version, must, conditions, packages, hash.\n"
+    "It warns about what clients silently read otherwise than it looks: a must\n"
+    "value other than \"Y\"/\"N\", an EXE or CAB package without a proper hash,\n"
+    "an unknown type word, a Condition type other than \"os\"/\"browser\", a\n"
+    "module that applies nowhere, a root without modules, duplicate ids, and\n"
+    "(with --server) absolute package URLs on another server.\n"
+    "  --server SERVER-URL  the module server's URL as the pages set \"SKELLANURL\".\n"
+    "  --packages DIR       hash the package files the URLs name (DIR/<URL path>\n"
+    "                       or DIR/<file name>) and compare with the hash.\n"
+    "Exit status of --check: 0 clean, 1 warnings only, 3 errors (no XML, an\n"
+    "envelope that does not open, a package missing or with another digest).\n"
+    "\n"
+    "--hash prints the SHA-256 of each file as the \"hash\" attribute wants it,\n"
+    "\"<hash>  <file>\" as sha256sum does; exit 2 when a file cannot be read.\n"
+    "\n"
     "Exit status: 0 done; 1 bad command line; 2 a file could not be read or\n"
     "written; 3 the input cannot be sealed or the URL has no signature;\n"
     "with --open, 14 (no signature or no usable script block), 15 (signature\n"
@@ -60,7 +83,8 @@ const char kUsage[] =
     "      --output site42_setupinfo.xml.enc\n"
     "  corvale-seal --domainhash https://modules.example.com/\n";
 
-enum ExitCode { kExitOk = 0, kExitUsage = 1, kExitFile = 2, kExitFailed = 3 };
+// --check uses 1 for "warnings only": its command line has been read by then.
+enum ExitCode { kExitOk = 0, kExitUsage = 1, kExitWarnings = 1, kExitFile = 2, kExitFailed = 3 };
 
 bool ReadInput(const std::string& path, std::string* content) {
   if (path == "-") {
@@ -115,9 +139,14 @@ struct Options {
   std::string guid;
   std::string output;
   std::string input;
+  std::vector<std::string> inputs;  // every file named, in order
   std::string url;
+  std::string server;
+  std::string packages;
   bool clear = false;
   bool open = false;
+  bool check = false;
+  bool hash = false;
   bool domainhash = false;
   bool help = false;
 };
@@ -134,11 +163,18 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
       options->clear = true;
     } else if (arg == "--open") {
       options->open = true;
-    } else if (arg == "--guid" || arg == "--output" || arg == "--domainhash") {
+    } else if (arg == "--check") {
+      options->check = true;
+    } else if (arg == "--hash") {
+      options->hash = true;
+    } else if (arg == "--guid" || arg == "--output" || arg == "--domainhash" || arg == "--server" ||
+               arg == "--packages") {
       if (!has_value) return arg + " needs a value";
       std::string value = argv[++i];
       if (arg == "--guid") options->guid = value;
       if (arg == "--output") options->output = value;
+      if (arg == "--server") options->server = value;
+      if (arg == "--packages") options->packages = value;
       if (arg == "--domainhash") {
         options->domainhash = true;
         options->url = value;
@@ -146,12 +182,28 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     } else if (arg.size() > 1 && arg[0] == '-') {
       return "unknown option " + arg;
     } else {
-      if (have_input) return "more than one input file";
-      options->input = arg;
+      options->inputs.push_back(arg);
+      options->input = options->inputs.front();
       have_input = true;
     }
   }
   if (options->help) return std::string();
+  int modes = options->open + options->check + options->hash + options->domainhash;
+  if (modes > 1) return "--open, --check, --hash and --domainhash exclude each other";
+  if (options->hash) {
+    if (options->inputs.empty()) return "--hash needs at least one file";
+    if (options->clear || !options->guid.empty() || !options->output.empty()) return "--hash takes only files";
+    return std::string();
+  }
+  if (options->inputs.size() > 1) return "more than one input file";
+  if ((!options->server.empty() || !options->packages.empty()) && !options->check) {
+    return "--server and --packages are for --check";
+  }
+  if (options->check) {
+    if (options->clear || !options->output.empty()) return "--check writes no envelope";
+    if (!have_input) return "no input file";
+    return std::string();
+  }
   if (options->domainhash) {
     if (options->open || options->clear || have_input || !options->guid.empty()) {
       return "--domainhash takes only the URL";
@@ -207,6 +259,53 @@ int Open(const Options& options) {
   return kExitOk;
 }
 
+int PrintHashes(const Options& options) {
+  int code = kExitOk;
+  for (const std::string& path : options.inputs) {
+    std::string hex;
+    if (!corvale::FileSha256Hex(path, &hex)) {
+      std::cerr << "corvale-seal: cannot read " << path << "\n";
+      code = kExitFile;
+      continue;
+    }
+    std::cout << hex << "  " << path << "\n";
+  }
+  std::cout.flush();
+  return code;
+}
+
+const char* EnvelopeFailureText(int code) {
+  switch (code) {
+    case corvale::kEnvelopeMissingBlock: return "no signature block or no usable script block";
+    case corvale::kEnvelopeBadSignature: return "the signature does not match this site GUID";
+    default: return "the script cannot be decrypted";
+  }
+}
+
+int Check(const Options& options) {
+  std::string text;
+  if (!ReadInput(options.input, &text)) return Fail(kExitFile, "cannot read " + options.input);
+  std::string xml = text;
+  if (!options.guid.empty()) {
+    int result = corvale::OpenEnvelope(text, options.guid, &xml);
+    if (result != corvale::kEnvelopeOk) {
+      std::cout << "error: the envelope does not open (" << result << "): " << EnvelopeFailureText(result)
+                << "\n";
+      return kExitFailed;
+    }
+  }
+  corvale::CheckOptions check;
+  check.server_url = options.server;
+  check.packages_dir = options.packages;
+  corvale::CheckReport report = corvale::CheckSetupInfo(xml, check);
+  std::cout << report.listing;
+  if (!report.listing.empty()) std::cout << "\n";
+  std::cout << corvale::FormatFindings(report);
+  std::cout.flush();
+  if (report.HasErrors()) return kExitFailed;
+  return report.HasWarnings() ? kExitWarnings : kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -230,6 +329,8 @@ int main(int argc, char** argv) {
     return Fail(kExitUsage, problem + " (see corvale-seal --help)");
   }
   if (options.domainhash) return PrintDomainHash(options);
+  if (options.hash) return PrintHashes(options);
+  if (options.check) return Check(options);
   if (options.open) return Open(options);
   return Seal(options);
 }
