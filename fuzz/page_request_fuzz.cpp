@@ -57,7 +57,10 @@ int Install(const char* modules) {
   return static_cast<int>(std::strlen(modules) % 7);
 }
 
-void MemFree(void* buffer) { std::free(buffer); }
+int MemFree(void* buffer) {
+  std::free(buffer);
+  return 0;
+}
 
 class FakeLibrary : public corvale::bridge::LibraryAccess {
  public:

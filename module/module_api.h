@@ -15,7 +15,7 @@ typedef int(CORVALE_CALL* SetPropertyFn)(const char* name, const char* value);
 typedef int(CORVALE_CALL* TextResultFn)(char** buffer, int* length);  // GetSerial, status lists
 typedef int(CORVALE_CALL* CheckStatusFn)();
 typedef int(CORVALE_CALL* InstallFn)(const char* module_list);        // ProcInstall*
-typedef void(CORVALE_CALL* MemFreeFn)(void* buffer);
+typedef int(CORVALE_CALL* MemFreeFn)(void* buffer);        // always 0
 }
 
 // Library export return codes.

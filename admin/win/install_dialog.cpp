@@ -12,6 +12,7 @@
 #include "admin/install_reports.h"
 #include "admin/module_selection.h"
 #include "admin/parameter_map.h"
+#include "admin/start_outcome.h"
 #include "admin/win/install_dialog_ids.h"
 #include "admin/win/install_seams.h"
 #include "admin/win/install_workers.h"
@@ -135,7 +136,13 @@ class InstallDialog {
 int InstallDialog::Run() {
   HWND window = CreateDialogParamW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(IDD_INSTALL_DIALOG), NULL, DialogProc,
                                    reinterpret_cast<LPARAM>(this));
-  if (window == NULL && !finished_) return 0;
+  if (window == NULL && !finished_) {
+    // A dialog that never showed did not install anything.
+    wchar_t line[96];
+    wsprintfW(line, L"[Skellan] the dialog could not be created (error %lu)\n", GetLastError());
+    OutputDebugStringW(line);
+    return kExitDialogNotShown;
+  }
   if (!finished_) ShowWindow(window_, SW_SHOW);
   MSG message;
   while (!finished_ && GetMessageW(&message, NULL, 0, 0) > 0) {

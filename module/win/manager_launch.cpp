@@ -124,7 +124,11 @@ int LaunchManager() {
   if (FindWindowW(NULL, kManagerWindowTitle) != NULL) return kManagerAlreadyRunning;
   std::string parameters;
   if (BuildInstallParameters(&PropertyStore::Instance(), &parameters) != 0) return kLaunchOutOfMemory;
-  std::string path = InstallDirectory() + "\\" + "Corvale" + "Adm.exe";
+  // Without a directory the path would be "\\CorvaleAdm.exe", whatever lies
+  // at the root of the current drive, and it would be started elevated.
+  const std::string directory = InstallDirectory();
+  if (directory.empty()) return kStartProgramNoDirectory;
+  std::string path = directory + "\\" + "Corvale" + "Adm.exe";
   int number = DrawRequestNumber();
   if (number < 1) return kLaunchNoRequestNumber;
   parameters += RequestNumberParameter(number);

@@ -8,11 +8,16 @@ namespace corvale {
 
 extern const wchar_t kManagerWindowTitle[];  // L"Corvale - Module Install Solution"
 
+// The launcher's own outcomes. Their numbers are not among the results the
+// manager itself writes (-1, -2 and -6 to -10, see admin/start_outcome.h),
+// so the code in the page's notice names one cause.
 enum LaunchResult {
-  // kManagerAlreadyRunning (100) and the start codes -3 and -4 as well.
-  kLaunchEndedWithoutResult = -6,  // the manager's process ended and left no result
-  kLaunchNoRequestNumber = -7,     // no result key could be created
-  kLaunchOutOfMemory = -8,
+  // kManagerAlreadyRunning (100) and the start codes as well: -3 (no
+  // install directory, or a path without a folder) and -4 (the shell did
+  // not start it, the user refused elevation included).
+  kLaunchEndedWithoutResult = -11,  // the manager's process ended and left no result
+  kLaunchNoRequestNumber = -12,     // no result key could be created
+  kLaunchOutOfMemory = -13,
 };
 
 // 100 when a manager window is already open, a negative LaunchResult or

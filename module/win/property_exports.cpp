@@ -39,6 +39,8 @@ extern "C" int CORVALE_CALL SetProperty(const char* name, const char* value) {
   }
 }
 
-extern "C" void CORVALE_CALL MemFree(void* buffer) {
+// Like every export it answers with an int; there is nothing to report.
+extern "C" int CORVALE_CALL MemFree(void* buffer) {
   corvale::ReleaseOutText(buffer);
+  return kModuleOk;
 }

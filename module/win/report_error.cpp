@@ -16,7 +16,7 @@ int ReportError(int code, const char* format, ...) {
   char message[kMessageBytes] = {0};
   va_list args;
   va_start(args, format);
-  std::vsnprintf(message, sizeof(message) - 1, format, args);
+  std::vsnprintf(message, sizeof(message), format, args);  // at most 2047 characters and the NUL
   va_end(args);
   UINT style = code == kCancelledCode ? MB_OK : MB_ICONERROR;
   MessageBoxA(NULL, message, "Corvale", style);

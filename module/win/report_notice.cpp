@@ -17,7 +17,7 @@ int ReportNotice(int code, const char* format, ...) {
   char message[kMessageBytes] = {0};
   va_list args;
   va_start(args, format);
-  std::vsnprintf(message, sizeof(message) - 1, format, args);
+  std::vsnprintf(message, sizeof(message), format, args);  // at most 2047 characters and the NUL
   va_end(args);
   // MessageBoxA would read the bytes in the system's code page and garble
   // them everywhere but on Korean systems.

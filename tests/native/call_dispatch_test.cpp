@@ -64,9 +64,10 @@ struct FakeLibrary : public LibraryAccess {
     current->calls.push_back(std::string("Install(") + list + ")");
     return 0;
   }
-  static void CORVALE_CALL MemFree(void* buffer) {
+  static int CORVALE_CALL MemFree(void* buffer) {
     ++current->freed;
     delete[] static_cast<char*>(buffer);
+    return 0;
   }
 };
 FakeLibrary* FakeLibrary::current = NULL;

@@ -75,6 +75,34 @@ actual=$(printf '%s\n' 'tab 0 b1 {"tabid":"t1","exfunc":{"fname":"new","args":[]
 expect_same "no references outside COM-browser mode" '{"reply":{"status":"0", "reply":""}}
 refs b1 0' "$actual"
 
+# A tab notice other than "close" or "move" leaves the tab's entry (and its
+# reference) alone; Initialize refuses a null table; after OnUnload the
+# library is gone and named calls give -300.
+actual=$(host_session <<'SESSION'
+tab 0 b1 {"tabid":"t1","exfunc":{"fname":"new","args":[]}}
+call {"tabid":"t1","exfunc":{"fname":"__tab_status__","args":["open"]}}
+refs b1
+call {"tabid":"t1","exfunc":{"fname":"__tab_status__","args":["close"]}}
+refs b1
+initialize-null
+call {"tabid":"t1","exfunc":{"fname":"SetProperty","args":[{"name":"A","value":"1"}]}}
+unload
+call {"tabid":"t1","exfunc":{"fname":"SetProperty","args":[{"name":"A","value":"1"}]}}
+call {"tabid":"t1","exfunc":{"fname":"CheckStatus","args":[]}}
+SESSION
+)
+expected='{"reply":{"status":"0", "reply":""}}
+{"reply":{"status":"0", "reply":"-400"}}
+refs b1 1
+{"reply":{"status":"0", "reply":"-400"}}
+refs b1 0
+initialize-null -1
+{"reply":{"status":"0", "reply":"0"}}
+unload 0
+{"reply":{"status":"0", "reply":"-300"}}
+{"reply":{"status":"0", "reply":"-300"}}'
+expect_same "open notice, null table, calls after unload" "$expected" "$actual"
+
 # Without the library every named call gives -300; tab notices still -400.
 clear_install_dir
 actual=$(host_session <<'SESSION'

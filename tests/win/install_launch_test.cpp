@@ -128,7 +128,7 @@ class InstallLaunchTest : public ::testing::Test {
   }
   void TearDown() override {
     delete install_;
-    const char* const files[] = {"CorvaleAdm.exe", "command_line.txt", "stand_in.txt", "stand_in.pid"};
+    const char* const files[] = {"CorvaleAdm.exe", "Corvale.dll", "command_line.txt", "stand_in.txt", "stand_in.pid"};
     for (const char* file : files) DeleteFileA((directory_ + "\\" + file).c_str());
     RemoveDirectoryA(directory_.c_str());
   }
@@ -287,13 +287,76 @@ TEST_F(InstallLaunchTest, ManagerGoneWithoutResultEndsTheWait) {
 
   std::vector<std::wstring> seen = boxes.WaitFor(2);
   ASSERT_EQ(2u, seen.size());
-  EXPECT_EQ(Cancelled(-6), seen[0]);
-  EXPECT_EQ(Cancelled(-6), seen[1]);
+  // -11: the library's own code, which no manager writes (its -6 is an
+  // untrusted server).
+  EXPECT_EQ(Cancelled(-11), seen[0]);
+  EXPECT_EQ(Cancelled(-11), seen[1]);
+}
+
+// Without an install directory the path would be "\\CorvaleAdm.exe": a
+// program of that name at the root of the current drive must not be
+// started (elevated, from Vista on) in the manager's place.
+TEST_F(InstallLaunchTest, NoInstallDirectoryStartsNothing) {
+  char temp[MAX_PATH + 1] = {0};
+  GetTempPathA(MAX_PATH, temp);
+  char previous[MAX_PATH + 1] = {0};
+  GetCurrentDirectoryA(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryA(temp));
+  const std::string root = std::string(temp, 3);  // "C:\\"
+  const std::string planted = root + "CorvaleAdm.exe";
+  ASSERT_TRUE(CopyFileA(Manager().c_str(), planted.c_str(), FALSE));
+  WriteWholeFile(root + "stand_in.txt", "result 0");
+  DeleteFileA((root + "command_line.txt").c_str());
+  int result;
+  std::vector<std::wstring> seen;
+  {
+    WideBoxes boxes("Corvale", GetCurrentProcessId());
+    testing::ScopedInstallDirectory none("");
+    result = Install("ProcInstallApps", NULL);
+    seen = boxes.WaitFor(1);
+  }
+  const bool started = GetFileAttributesA((root + "command_line.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
+  const char* const planted_files[] = {"CorvaleAdm.exe", "stand_in.txt", "command_line.txt"};
+  for (const char* file : planted_files) DeleteFileA((root + file).c_str());
+  SetCurrentDirectoryA(previous);
+
+  EXPECT_FALSE(started);
+  EXPECT_EQ(12, result);
+  ASSERT_EQ(1u, seen.size());
+  EXPECT_EQ(Cancelled(-3), seen[0]);
+}
+
+// A failed SKELLANURL set keeps the earlier DOMAINHASH (the URL itself is
+// stored); LOCALVERSION is filled from the installed library only when empty.
+TEST_F(InstallLaunchTest, DomainHashAndLocalVersionAsSent) {
+  ASSERT_TRUE(CopyFileA((BinaryDirectory() + "\\Corvale.dll").c_str(), File("Corvale.dll").c_str(), FALSE));
+  WideBoxes boxes("Corvale", GetCurrentProcessId());
+  ASSERT_EQ(0, library_.SetProperty("SKELLANURL", "http://127.0.0.1/modules/"));
+  ASSERT_EQ(0, library_.SetProperty("LOCALVERSION", "9.9.9.9"));
+  Order("result 0");
+  ASSERT_EQ(0, Install("ProcInstallApps", NULL));
+  int number;
+  std::string first = SentParameters(&number);
+  std::string::size_type at = first.find("&hoha=");
+  ASSERT_NE(std::string::npos, at) << first;
+  const std::string hash = first.substr(at, first.find('&', at + 1) - at);
+  ASSERT_GT(hash.size(), std::string("&hoha=").size()) << first;
+  EXPECT_NE(std::string::npos, first.find("&ocxv=9%2E9%2E9%2E9&")) << first;
+
+  EXPECT_EQ(2, library_.SetProperty("SKELLANURL", "nohost"));
+  ASSERT_EQ(1u, boxes.WaitFor(1).size());
+  ASSERT_EQ(0, library_.SetProperty("LOCALVERSION", ""));
+  Order("result 0");
+  ASSERT_EQ(0, Install("ProcInstallApps", NULL));
+  std::string second = SentParameters(&number);
+  EXPECT_NE(std::string::npos, second.find("&cu=nohost&")) << second;
+  EXPECT_NE(std::string::npos, second.find(hash + "&")) << second;
+  EXPECT_NE(std::string::npos, second.find("&ocxv=1%2E0%2E0%2E402&")) << second;
 }
 
 // The install-directory key may not be read (its access list denies it):
-// the call ends with 12 and the notice of a manager that cannot be found,
-// and nothing is started. (Wine does not check the parent's list when a
+// that is no install directory, the call ends with 12 and the notice of
+// -3, and nothing is started. (Wine does not check the parent's list when a
 // subkey is created by its full path, so the result keys cannot be denied
 // this way.)
 TEST_F(InstallLaunchTest, UnreadableInstallKeyEndsTheCallBeforeAnyStart) {
@@ -306,7 +369,7 @@ TEST_F(InstallLaunchTest, UnreadableInstallKeyEndsTheCallBeforeAnyStart) {
   }
   std::vector<std::wstring> seen = boxes.WaitFor(1);
   ASSERT_EQ(1u, seen.size());
-  EXPECT_EQ(Cancelled(-4), seen[0]);
+  EXPECT_EQ(Cancelled(-3), seen[0]);
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(File("command_line.txt").c_str()));
 }
 

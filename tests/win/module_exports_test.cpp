@@ -68,6 +68,26 @@ TEST_F(ModuleExportsTest, SetPropertyAcceptsAnyNameSilently) {
   Export<MemFreeFn>("MemFree")(NULL);
 }
 
+// Every export answers with an int, MemFree too (0: nothing to report).
+TEST_F(ModuleExportsTest, MemFreeAnswersZero) {
+  MemFreeFn mem_free = Export<MemFreeFn>("MemFree");
+  EXPECT_EQ(0, mem_free(NULL));
+}
+
+// The message keeps 2047 characters of a longer text (2048 bytes with the
+// terminating NUL); the value here alone is longer than that.
+TEST_F(ModuleExportsTest, LongMessageKeepsItsFirst2047Characters) {
+  SetPropertyFn set_property = Export<SetPropertyFn>("SetProperty");
+  MessageBoxWatcher watcher("Corvale");
+  const std::string value(3000, 'x');  // no "//": no domain hash
+  EXPECT_EQ(2, set_property("SKELLANURL", value.c_str()));
+  std::vector<SeenBox> boxes = WaitForBoxes(&watcher, 1);
+  ASSERT_EQ(1u, boxes.size());
+  const std::string whole = "[2] : SetProperty : 1 = MakeVerifyURLSignature( \"" + value + "\" )";
+  EXPECT_EQ(2047u, boxes[0].text.size());
+  EXPECT_EQ(whole.substr(0, 2047), boxes[0].text);
+}
+
 TEST_F(ModuleExportsTest, VersionResourceCarriesTheProductVersion) {
   std::string path = testing::BinaryDirectory() + "\\Corvale.dll";
   DWORD ignored = 0;

@@ -8,6 +8,10 @@
 //                                 host's browser object named <word>
 //   refs <word>                   prints the references the plug-in holds on
 //                                 the browser object named <word>
+//   unload / load                 OnUnload / OnLoad, as the host does when the
+//                                 plug-in is released or taken up again
+//   initialize-null               prints what Initialize answers for a null
+//                                 table
 //
 // Empty lines and lines starting with # are skipped. Every reply is printed on
 // one line exactly as returned ("null" for a null reply) and given back to the
@@ -114,7 +118,8 @@ void PrintReply(const PluginInterface& table, char* reply) {
   std::fflush(stdout);
 }
 
-int RunSession(const PluginInterface& table, std::map<std::string, HostBrowser*>* browsers) {
+int RunSession(const PluginInterface& table, PluginInitializeFn initialize, void* host_context,
+               std::map<std::string, HostBrowser*>* browsers) {
   // Two handles the plug-in only checks for null.
   static int handle1 = 1, handle2 = 2;
   char chunk[4096];
@@ -153,6 +158,15 @@ int RunSession(const PluginInterface& table, std::map<std::string, HostBrowser*>
       std::map<std::string, HostBrowser*>::const_iterator it = browsers->find(word);
       std::printf("refs %s %ld\n", word.c_str(), it == browsers->end() ? 0L : it->second->HeldByOthers());
       std::fflush(stdout);
+    } else if (verb == "unload") {
+      std::printf("unload %d\n", table.on_unload());
+      std::fflush(stdout);
+    } else if (verb == "load") {
+      std::printf("load %d\n", table.on_load(host_context));
+      std::fflush(stdout);
+    } else if (verb == "initialize-null") {
+      std::printf("initialize-null %d\n", initialize(NULL));
+      std::fflush(stdout);
     } else {
       std::fprintf(stderr, "pontara-host: unknown line: %s\n", current.c_str());
     }
@@ -187,7 +201,7 @@ int main(int argc, char** argv) {
   DWORD host_context[4] = {0, 0, options.browser_kind, 0};
   table.on_load(host_context);
   std::map<std::string, HostBrowser*> browsers;
-  int rc = RunSession(table, &browsers);
+  int rc = RunSession(table, initialize, host_context, &browsers);
   table.on_unload();
   for (std::map<std::string, HostBrowser*>::iterator it = browsers.begin(); it != browsers.end(); ++it) {
     delete it->second;
