@@ -28,6 +28,19 @@ struct SetupLogQueryFields {
 // &resultCode=%04d&Serial=.. ; 0 ok, 1 allocation failed.
 int BuildSetupLogQuery(const SetupLogQueryFields& fields, std::string* query);
 
+// The other way round, as the site's log server reads a request: the query
+// (the text after "?") split at "&", each value percent-decoded ("+" stays
+// "+", a "%" without two hexadecimal digits stays as it is). Fields may come
+// in any order; a field named twice keeps its first value, unknown names are
+// skipped. "resultCode" must be an integer as "%04d" writes it.
+enum SetupLogQueryParse {
+  kSetupLogQueryOk = 0,
+  kSetupLogQueryNotSetupLog = 1,  // no "userSerial" or no "resultCode" field
+  kSetupLogQueryBadCode = 2,      // "resultCode" is not an integer
+  kSetupLogQueryNoMemory = 3,
+};
+int ParseSetupLogQuery(const std::string& query, SetupLogQueryFields* fields);
+
 // The log path made absolute against the log server's base (a path that is
 // itself a URL is taken as it is), then "?" and the query.
 std::string MakeSetupLogUrl(const std::string& base, const std::string& path, const std::string& query);

@@ -111,5 +111,57 @@ TEST(SetupResult, TextIdsNoticesAndInstallerStages) {
   for (const auto& s : stages) EXPECT_EQ(s.result, SetupResultOfInstallerError(s.stage)) << s.stage;
 }
 
+// What the log server reads back is what the client wrote, for every
+// field, whatever bytes the values hold.
+TEST(SetupLogQuery, DecodingGivesBackWhatWasWritten) {
+  SetupLogQueryFields odd;
+  odd.user_serial = "ffffffff";
+  odd.user_agent = "a&b=c?d%e+f %41";
+  odd.module_name = "\xC7\xD1\xB1\xB9 module";
+  odd.result_code = -1;
+  odd.serial = "(unknown)";
+  for (const SetupLogQueryFields& written : {SampleFields(), odd, SetupLogQueryFields()}) {
+    std::string query;
+    ASSERT_EQ(0, BuildSetupLogQuery(written, &query));
+    SetupLogQueryFields read;
+    ASSERT_EQ(kSetupLogQueryOk, ParseSetupLogQuery(query, &read)) << query;
+    std::string again;
+    ASSERT_EQ(0, BuildSetupLogQuery(read, &again));
+    EXPECT_EQ(query, again);
+    EXPECT_EQ(written.user_agent, read.user_agent);
+    EXPECT_EQ(written.module_name, read.module_name);
+    EXPECT_EQ(written.result_code, read.result_code);
+  }
+}
+
+TEST(SetupLogQuery, DecodingOtherQueries) {
+  const struct {
+    const char* query;
+    int result;
+    const char* module;  // moduleName read
+    int code;
+  } cases[] = {
+      {"resultCode=0003&userSerial=1&moduleName=%ED%95%9C", kSetupLogQueryOk, "\xED\x95\x9C", 3},
+      {"userSerial=1&moduleName=a&moduleName=b&resultCode=17&extra=x", kSetupLogQueryOk, "a", 17},
+      {"userSerial=1&moduleName=100%&resultCode=0000", kSetupLogQueryOk, "100%", 0},
+      {"userSerial=1&moduleName=a+b%2&resultCode=0000", kSetupLogQueryOk, "a+b%2", 0},
+      {"userSerial=&resultCode=0000&&=&moduleName", kSetupLogQueryOk, "", 0},
+      {"userSerial=1&moduleName=a", kSetupLogQueryNotSetupLog, "", 0},
+      {"resultCode=0001", kSetupLogQueryNotSetupLog, "", 0},
+      {"", kSetupLogQueryNotSetupLog, "", 0},
+      {"userSerial=1&resultCode=00x1", kSetupLogQueryBadCode, "", 0},
+      {"userSerial=1&resultCode=", kSetupLogQueryBadCode, "", 0},
+      {"userSerial=1&resultCode=99999999999", kSetupLogQueryBadCode, "", 0},
+      {"userSerial=1&resultCode=%30%31", kSetupLogQueryOk, "", 1},
+  };
+  for (const auto& c : cases) {
+    SetupLogQueryFields fields;
+    fields.module_name = "left over";
+    EXPECT_EQ(c.result, ParseSetupLogQuery(c.query, &fields)) << c.query;
+    EXPECT_EQ(c.module, fields.module_name) << c.query;
+    EXPECT_EQ(c.code, fields.result_code) << c.query;
+  }
+}
+
 }  // namespace
 }  // namespace corvale
