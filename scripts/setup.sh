@@ -17,7 +17,7 @@ packages=(
   xvfb xauth x11-apps xdotool imagemagick fonts-nanum
   libtinyxml-dev libjsonparser-dev
   googletest libgtest-dev libbenchmark-dev
-  nginx-light openssl libssl-dev curl python3
+  nginx-light openssl libssl-dev zlib1g-dev curl python3
   dpkg-dev gcab nsis clang libclang-rt-14-dev
 )
 
