@@ -81,6 +81,10 @@ endforeach()
 if(TARGET corvale_admin AND TARGET send_setup_log)
   target_link_libraries(send_setup_log PRIVATE corvale_admin)
 endif()
+# The verb probe runs the install manager's setup-program starter.
+if(TARGET corvale_admin AND TARGET start_verb_probe)
+  target_link_libraries(start_verb_probe PRIVATE corvale_admin)
+endif()
 
 # Script tests: page sessions through the stand-in host, import checks.
 file(GLOB SCRIPT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scripts/*.test.sh)

@@ -1,5 +1,6 @@
 #include "core/http_url.h"
 
+#include <cctype>
 #include <vector>
 
 #include "core/text_util.h"
@@ -22,10 +23,12 @@ bool ReadPort(const std::string& piece, uint32_t* port) {
 }
 
 int ParseParts(const std::string& text, HttpUrl* url) {
-  std::vector<std::string> halves = SplitText(text, "://");
-  if (halves.size() != 2) return kSchemeUnknown;
+  // The scheme ends at the first "://"; another one further on belongs to
+  // the path or the query ("http://h/go?to=http://x").
+  std::string::size_type separator = text.find("://");
+  if (separator == std::string::npos) return kSchemeUnknown;
 
-  std::string scheme_name = ToUpperText(halves[0]);
+  std::string scheme_name = ToUpperText(text.substr(0, separator));
   int scheme = kSchemeUnknown;
   if (scheme_name == "HTTP") {
     scheme = kSchemeHttp;
@@ -35,9 +38,12 @@ int ParseParts(const std::string& text, HttpUrl* url) {
     return kSchemeUnknown;
   }
 
-  std::vector<std::string> pieces = SplitText(halves[1], "/");
-  if (pieces.empty()) return kSchemeUnknown;
-  std::vector<std::string> authority = SplitText(pieces[0], ":");
+  // The authority runs to the first "/", "?" or "#"; a fragment is the
+  // client's own and never goes to the server.
+  std::string rest = text.substr(separator + 3);
+  rest = rest.substr(0, rest.find('#'));
+  std::string::size_type authority_end = rest.find_first_of("/?");
+  std::vector<std::string> authority = SplitText(rest.substr(0, authority_end), ":");
   if (authority.empty() || authority.size() > 2) return kSchemeUnknown;
   if (authority.size() == 1) {
     url->port = scheme == kSchemeHttps ? 443 : 80;
@@ -45,13 +51,54 @@ int ParseParts(const std::string& text, HttpUrl* url) {
     return kSchemeUnknown;
   }
 
+  // No host, no server to ask ("http://:8080/x" is refused, not sent to an
+  // empty host name).
   if (authority[0].empty()) return kSchemeUnknown;
   url->host = authority[0];
-  for (size_t i = 1; i < pieces.size(); ++i) {
-    url->path += "/";
-    url->path += pieces[i];
+  if (authority_end != std::string::npos) {
+    url->path = rest.substr(authority_end);
+    if (url->path[0] == '?') url->path.insert(0, "/");
   }
   return scheme;
+}
+
+// RFC 3986 5.2.4: removes "." and ".." segments from an absolute path.
+std::string RemoveDotSegments(std::string input) {
+  std::string output;
+  while (!input.empty()) {
+    if (input.compare(0, 3, "../") == 0) {
+      input.erase(0, 3);
+    } else if (input.compare(0, 2, "./") == 0) {
+      input.erase(0, 2);
+    } else if (input.compare(0, 3, "/./") == 0) {
+      input.erase(0, 2);
+    } else if (input == "/.") {
+      input = "/";
+    } else if (input.compare(0, 4, "/../") == 0 || input == "/..") {
+      input = input.size() == 3 ? std::string("/") : input.substr(3);
+      std::string::size_type last = output.rfind('/');
+      output.erase(last == std::string::npos ? 0 : last);
+    } else if (input == "." || input == "..") {
+      input.clear();
+    } else {
+      std::string::size_type next = input.find('/', 1);
+      output += input.substr(0, next);
+      input.erase(0, next == std::string::npos ? input.size() : next);
+    }
+  }
+  return output;
+}
+
+// A reference that begins with a scheme name and ":" is absolute.
+bool HasScheme(const std::string& reference) {
+  std::string::size_type colon = reference.find(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  if (!std::isalpha(static_cast<unsigned char>(reference[0]))) return false;
+  for (std::string::size_type i = 1; i < colon; ++i) {
+    unsigned char c = static_cast<unsigned char>(reference[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -76,16 +123,38 @@ std::string JoinServerUrl(const std::string& base, const std::string& path, bool
 }
 
 std::string ResolveLocation(const HttpUrl& base, const std::string& location) {
-  std::string lower = ToLowerText(location.substr(0, 8));
-  if (lower.compare(0, 7, "http://") == 0 || lower.compare(0, 8, "https://") == 0) return location;
+  // The fragment is never sent, so it is not kept either.
+  const std::string reference = location.substr(0, location.find('#'));
+  if (HasScheme(reference)) return reference;
   const std::string scheme = base.scheme == kSchemeHttps ? "https:" : "http:";
-  if (location.compare(0, 2, "//") == 0) return scheme + location;
-  std::string origin = scheme + "//" + base.host + ":" + std::to_string(base.port);
-  if (!location.empty() && location[0] == '/') return origin + location;
-  std::string directory = base.path.substr(0, base.path.find('?'));
-  std::string::size_type slash = directory.rfind('/');
-  directory = slash == std::string::npos ? "/" : directory.substr(0, slash + 1);
-  return origin + directory + location;
+  if (reference.compare(0, 2, "//") == 0) {
+    std::string::size_type path_start = reference.find_first_of("/?", 2);
+    if (path_start == std::string::npos || reference[path_start] == '?') return scheme + reference;
+    std::string::size_type query = reference.find('?', path_start);
+    std::string path = reference.substr(path_start, query == std::string::npos ? std::string::npos : query - path_start);
+    return scheme + reference.substr(0, path_start) + RemoveDotSegments(path) +
+           (query == std::string::npos ? std::string() : reference.substr(query));
+  }
+
+  const uint32_t default_port = base.scheme == kSchemeHttps ? 443 : 80;
+  std::string origin = scheme + "//" + base.host;
+  if (base.port != default_port) origin += ":" + std::to_string(base.port);
+  std::string::size_type base_query = base.path.find('?');
+  const std::string base_path = base.path.substr(0, base_query);
+
+  std::string::size_type query_at = reference.find('?');
+  const std::string path = reference.substr(0, query_at);
+  const std::string query = query_at == std::string::npos ? std::string() : reference.substr(query_at);
+  if (path.empty()) {
+    // "" keeps the base's query too; "?y" replaces it.
+    if (query_at == std::string::npos) return origin + base.path;
+    return origin + base_path + query;
+  }
+  if (path[0] == '/') return origin + RemoveDotSegments(path) + query;
+  // Merged with the base's path up to its last "/" ("/" for a base without a path).
+  std::string::size_type slash = base_path.rfind('/');
+  std::string directory = slash == std::string::npos ? "/" : base_path.substr(0, slash + 1);
+  return origin + RemoveDotSegments(directory + path) + query;
 }
 
 }  // namespace corvale

@@ -27,8 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     if (scheme != corvale::kSchemeHttp && scheme != corvale::kSchemeHttps) std::abort();
     if (url.scheme != scheme || url.port > 65535) std::abort();
-    if (url.host.empty() || url.host.find_first_of("/:") != std::string::npos) std::abort();
+    if (url.host.empty() || url.host.find_first_of("/:?#") != std::string::npos) std::abort();
     if (!url.path.empty() && url.path[0] != '/') std::abort();
+    if (url.path.find('#') != std::string::npos) std::abort();  // a fragment is never sent
+
+    // The rest as a redirect's Location: never a fragment, and one without a
+    // scheme or a host of its own stays on this server.
+    std::string resolved = corvale::ResolveLocation(url, path);
+    if (resolved.find('#') != std::string::npos) std::abort();
+    if (path.find(':') == std::string::npos && path.compare(0, 2, "//") != 0) {
+      corvale::HttpUrl target;
+      if (corvale::ParseHttpUrl(resolved, &target) != scheme) std::abort();
+      if (target.host != url.host || target.port != url.port) std::abort();
+    }
   }
 
   std::string forbidden = corvale::JoinServerUrl(base, path, false);

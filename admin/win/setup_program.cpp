@@ -148,9 +148,17 @@ int RunSetupProgram(const SetupProgramRun& run) {
   info.lpParameters = run.parameters.c_str();
   info.lpDirectory = folder.c_str();
   info.nShow = SW_SHOWNORMAL;
+  // The verb tells whether an elevation prompt was asked for.
+  OutputDebugStringW((std::wstring(L"[Skellan] ShellExecuteEx ") + verb + L" \"" + run.program + L"\"\n").c_str());
   if (!ShellExecuteExW(&info)) return kSetupProgramStartFailed;
   ScopedHandleObject process(info.hProcess);
-  if (!wait || !process) return kSetupProgramOk;
+  if (!wait) return kSetupProgramOk;
+  if (!process) {
+    // Handed to a running instance (or through DDE): it may still be at work,
+    // and going on would delete its folder under it. Its end cannot be awaited.
+    OutputDebugStringW(L"[Skellan] no process handle came back: the end of the setup program cannot be awaited\n");
+    return kSetupProgramTimedOut;
+  }
   for (int waited = 0; run.wait_seconds <= 0 || waited < run.wait_seconds; ++waited) {
     if (WaitForSingleObject(process.Get(), 1000) == WAIT_OBJECT_0) return kSetupProgramOk;
   }

@@ -13,7 +13,7 @@ enum SetupProgramResult {
   kSetupProgramNoFolder = -3,         // the path names no folder
   kSetupProgramUserDeclined = -4,     // the user would not let Internet Explorer be closed
   kSetupProgramStartFailed = -5,
-  kSetupProgramTimedOut = -6,         // still running after the wait limit
+  kSetupProgramTimedOut = -6,         // still running after the wait limit, or no process to wait for
 };
 
 struct SetupProgramRun {

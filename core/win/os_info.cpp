@@ -40,6 +40,7 @@ WORD NativeProcessorArchitecture() {
 }
 
 bool RefineWindowsVersion(int* major, int* minor) {
+  const int reported_major = *major;
   if (*major != 10 && RegReadDword(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "CurrentMajorVersionNumber", 0) != 10) {
     return false;
   }
@@ -55,10 +56,15 @@ bool RefineWindowsVersion(int* major, int* minor) {
   } else {
     *major = 12;
   }
-  // Without the minor number the reported one stays: "10.-1" would compare
-  // below every real version.
+  // Without the minor number in the registry: a program told 6.2 (or 6.3)
+  // was told the minor of the old version, which says nothing about this
+  // one, so it is 0; a program that already sees 10 was told the real one.
   int registry_minor = RegReadDword(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "CurrentMinorVersionNumber", 0);
-  if (registry_minor >= 0) *minor = registry_minor;
+  if (registry_minor >= 0) {
+    *minor = registry_minor;
+  } else if (reported_major < 10) {
+    *minor = 0;
+  }
   return true;
 }
 

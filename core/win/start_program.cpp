@@ -46,6 +46,8 @@ int StartProgramDetached(const std::string& path, const std::string& parameters,
   info.lpParameters = wide_parameters.c_str();
   info.lpDirectory = directory.c_str();
   info.nShow = SW_SHOWNORMAL;
+  // The verb tells whether an elevation prompt was asked for.
+  OutputDebugStringW((std::wstring(L"[Corvale] ShellExecuteEx ") + verb + L" \"" + file + L"\"\n").c_str());
   if (!ShellExecuteExW(&info)) return kStartProgramFailed;
   process->Reset(info.hProcess);
   return kStartProgramOk;
@@ -56,12 +58,22 @@ int StartProgram(const std::string& path, const std::string& parameters, bool wa
   int result = StartProgramDetached(path, parameters, &process);
   if (result != kStartProgramOk) return result;
 
-  // A start handed to an already running instance leaves nothing to wait for.
-  if (!wait || !process) return kStartProgramOk;
-  for (int step = 0; step < wait_seconds; ++step) {
-    if (WaitForSingleObject(process.Get(), 1000) == WAIT_OBJECT_0) return kStartProgramOk;
+  if (!wait) return kStartProgramOk;
+  return AwaitStartedProgram(process.Get(), wait_seconds);
+}
+
+int AwaitStartedProgram(HANDLE process, int wait_seconds) {
+  // The shell may hand the start to a running instance (or through DDE) and
+  // give no handle back: the program may well still be at work, and a
+  // caller that waits must not go on as if it had ended.
+  if (process == NULL) {
+    OutputDebugStringW(L"[Corvale] no process handle came back: the end of the program cannot be awaited\n");
+    return kStartProgramTimedOut;
   }
-  if (WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0) return kStartProgramOk;
+  for (int step = 0; step < wait_seconds; ++step) {
+    if (WaitForSingleObject(process, 1000) == WAIT_OBJECT_0) return kStartProgramOk;
+  }
+  if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return kStartProgramOk;
   return kStartProgramTimedOut;
 }
 

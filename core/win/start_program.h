@@ -13,11 +13,16 @@ enum StartProgramResult {
   kStartProgramOk = 0,
   kStartProgramNoDirectory = -3,  // the path has no backslash
   kStartProgramFailed = -4,
-  kStartProgramTimedOut = -5,     // still running after the wait
+  kStartProgramTimedOut = -5,     // still running after the wait, or its end cannot be awaited
 };
 
-// Waits in steps of one second, at most `wait_seconds` steps, when `wait` is set.
+// Waits in steps of one second, at most `wait_seconds` steps, when `wait` is
+// set. A start that gave no process handle cannot be awaited: -5.
 int StartProgram(const std::string& path, const std::string& parameters, bool wait, int wait_seconds);
+
+// The waiting half of StartProgram, for a process the shell has started
+// (null when it handed back none).
+int AwaitStartedProgram(HANDLE process, int wait_seconds);
 
 // Starts without waiting and hands the new process to the caller, who can
 // then tell a program that ended from one still at work. `process` stays

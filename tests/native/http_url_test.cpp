@@ -24,6 +24,13 @@ const ParseCase kParseCases[] = {
     {"http://h/a/b/", kSchemeHttp, 80, "h", "/a/b/"},
     {"http://h//a", kSchemeHttp, 80, "h", "//a"},
     {"http://h/a?next=/b/c", kSchemeHttp, 80, "h", "/a?next=/b/c"},
+    // Only the first "://" ends the scheme; the authority ends at the first
+    // "/" or "?" after it; a fragment is never sent.
+    {"http://a/b://c", kSchemeHttp, 80, "a", "/b://c"},
+    {"https://h/go?to=http://other/x", kSchemeHttps, 443, "h", "/go?to=http://other/x"},
+    {"http://h:81?to=http://other/x", kSchemeHttp, 81, "h", "/?to=http://other/x"},
+    {"http://h/a.enc?x=1#part", kSchemeHttp, 80, "h", "/a.enc?x=1"},
+    {"http://h#part", kSchemeHttp, 80, "h", ""},
     // A port that is no number reads as 0, the classic atoi way.
     {"http://h:abc/x", kSchemeHttp, 0, "h", "/x"},
     {"http://h:/x", kSchemeHttp, 0, "h", "/x"},
@@ -34,8 +41,9 @@ const ParseCase kParseCases[] = {
     {"", kSchemeUnknown, 0, "", ""},
     {"http://", kSchemeUnknown, 0, "", ""},
     {"https://h:1:2/x", kSchemeUnknown, 0, "", ""},
-    {"http://a/b://c", kSchemeUnknown, 0, "", ""},
+    {"http://h:1/x://y:2/z", kSchemeHttp, 1, "h", "/x://y:2/z"},
     {"http:///x", kSchemeUnknown, 0, "", ""},
+    // No host: refused (a URL with an empty host cannot be fetched anyway).
     {"http://:8080/x", kSchemeUnknown, 0, "", ""},
     // WinInet ports are 16 bits: these would wrap around to another port.
     {"http://h:65536/x", kSchemeUnknown, 0, "", ""},
@@ -111,9 +119,52 @@ TEST(ResolveLocation, RedirectTargets) {
       {"//cdn.example.com/c", "https://cdn.example.com/c"},
       {"/root/d", "https://mod.example.com:8443/root/d"},
       {"e.enc", "https://mod.example.com:8443/site/file/e.enc"},
-      {"", "https://mod.example.com:8443/site/file/"},
+      {"", "https://mod.example.com:8443/site/file/a.enc?x=1"},
+      // A query alone replaces the query; the fragment is dropped.
+      {"?y=2", "https://mod.example.com:8443/site/file/a.enc?y=2"},
+      {"?y=2#top", "https://mod.example.com:8443/site/file/a.enc?y=2"},
+      {"#top", "https://mod.example.com:8443/site/file/a.enc?x=1"},
+      // An absolute URL whose query holds "://" is taken whole.
+      {"http://other.example.com/go?to=https://x/y", "http://other.example.com/go?to=https://x/y"},
+      {"../up.enc", "https://mod.example.com:8443/site/up.enc"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.expected, ResolveLocation(base, c.location)) << c.location;
+}
+
+// The reference-resolution examples of RFC 3986 (5.4.1 and 5.4.2) that make
+// sense for http, with the fragments dropped because they are never sent.
+TEST(ResolveLocation, Rfc3986Examples) {
+  HttpUrl base;
+  ASSERT_EQ(kSchemeHttp, ParseHttpUrl("http://a/b/c/d;p?q", &base));
+  const char* const cases[][2] = {
+      {"g", "http://a/b/c/g"},          {"./g", "http://a/b/c/g"},
+      {"g/", "http://a/b/c/g/"},        {"/g", "http://a/g"},
+      {"//g", "http://g"},              {"?y", "http://a/b/c/d;p?y"},
+      {"g?y", "http://a/b/c/g?y"},      {"#s", "http://a/b/c/d;p?q"},
+      {"g#s", "http://a/b/c/g"},        {"g?y#s", "http://a/b/c/g?y"},
+      {";x", "http://a/b/c/;x"},        {"g;x", "http://a/b/c/g;x"},
+      {"g;x?y#s", "http://a/b/c/g;x?y"}, {"", "http://a/b/c/d;p?q"},
+      {".", "http://a/b/c/"},           {"./", "http://a/b/c/"},
+      {"..", "http://a/b/"},            {"../", "http://a/b/"},
+      {"../g", "http://a/b/g"},         {"../..", "http://a/"},
+      {"../../", "http://a/"},          {"../../g", "http://a/g"},
+      {"../../../g", "http://a/g"},     {"../../../../g", "http://a/g"},
+      {"/./g", "http://a/g"},           {"/../g", "http://a/g"},
+      {"g.", "http://a/b/c/g."},        {".g", "http://a/b/c/.g"},
+      {"g..", "http://a/b/c/g.."},      {"..g", "http://a/b/c/..g"},
+      {"./../g", "http://a/b/g"},       {"./g/.", "http://a/b/c/g/"},
+      {"g/./h", "http://a/b/c/g/h"},    {"g/../h", "http://a/b/c/h"},
+      {"g;x=1/./y", "http://a/b/c/g;x=1/y"}, {"g;x=1/../y", "http://a/b/c/y"},
+      {"g?y/./x", "http://a/b/c/g?y/./x"},   {"g?y/../x", "http://a/b/c/g?y/../x"},
+      {"g#s/./x", "http://a/b/c/g"},    {"g#s/../x", "http://a/b/c/g"},
+      {"http:g", "http:g"},             {"//g/x/../y?q", "http://g/y?q"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c[1], ResolveLocation(base, c[0])) << c[0];
+
+  // A base on another port keeps it; one without a path resolves from "/".
+  ASSERT_EQ(kSchemeHttp, ParseHttpUrl("http://h:8080", &base));
+  EXPECT_EQ("http://h:8080/g", ResolveLocation(base, "g"));
+  EXPECT_EQ("http://h:8080?y", ResolveLocation(base, "?y"));  // as RFC 3986 has it; fetched as "/?y"
 }
 
 }  // namespace

@@ -88,7 +88,10 @@ TEST_F(WindowsVersionRegistry, RefinesOnlyWhenTheMachineSaysTen) {
       {6, 2, 10, 0, "", false, 6, 2},
       {6, 2, 10, 0, nullptr, false, 6, 2},
       {10, 0, -1, 0, "Windows 11", true, 11, 0},  // a manifested program already sees 10
-      {6, 2, 10, -1, "Windows 10", true, 10, 2},  // no minor number: keep the reported one
+      {6, 2, 10, -1, "Windows 10", true, 10, 0},  // no minor number: 10.0, not the 2 of 6.2
+      {6, 3, 10, -1, "Windows 11", true, 11, 0},
+      {10, 0, 10, 5, "Windows 10", true, 10, 5},
+      {10, 1, -1, -1, "Windows 10", true, 10, 1},  // a manifested program was told the real minor
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description == nullptr ? "(no entry)" : c.description);

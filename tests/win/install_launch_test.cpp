@@ -12,7 +12,9 @@
 
 #include "core/exit_result_key.h"
 #include "core/win/registry.h"
+#include "tests/win/support/debug_output.h"
 #include "tests/win/support/denied_key.h"
+#include "tests/win/support/fixture_files.h"
 #include "tests/win/support/install_directory.h"
 #include "tests/win/support/message_box_watcher.h"
 #include "tests/win/support/module_library.h"
@@ -380,6 +382,35 @@ TEST_F(InstallLaunchTest, MissingManagerIsReported) {
   std::vector<std::wstring> seen = boxes.WaitFor(1);
   ASSERT_EQ(1u, seen.size());
   EXPECT_EQ(Cancelled(-4), seen[0]);
+}
+
+// Wine starts a program alike for "open" and "runas"; the verb each starter
+// passed is read from its debug line, with the probe program seeing the
+// Windows version of each case (Wine's per-program setting).
+TEST_F(InstallLaunchTest, VerbFollowsTheWindowsVersion) {
+  const std::string app_key = "Software\\Wine\\AppDefaults\\start_verb_probe.exe";
+  const std::string probe = "\"" + BinaryDirectory() + "\\start_verb_probe.exe\" ";
+  const std::string idle = testing_support::FixturePath("idle_program.exe");
+  const struct {
+    const char* wine_version;
+    const char* verb;
+  } cases[] = {{"winxp", "open"}, {"vista", "runas"}, {"win7", "runas"}, {"win10", "runas"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wine_version);
+    ASSERT_EQ(0, RegWriteString(HKEY_CURRENT_USER, app_key, "Version", c.wine_version, 0));
+    Order("result 0");
+    std::string printed;
+    std::vector<std::string> lines = testing::DebugStringsOf(probe + "launch", "ShellExecuteEx", &printed);
+    EXPECT_EQ("0\r\n", printed);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(std::string("[Corvale] ShellExecuteEx ") + c.verb + " \"" + Manager() + "\"\n", lines[0]);
+
+    lines = testing::DebugStringsOf(probe + "setup \"" + idle + "\"", "ShellExecuteEx", &printed);
+    EXPECT_EQ("0\r\n", printed);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(std::string("[Skellan] ShellExecuteEx ") + c.verb + " \"" + idle + "\"\n", lines[0]);
+  }
+  RegDeleteTree(HKEY_CURRENT_USER, app_key, 0);
 }
 
 // The real manager, started as the library starts it but directly.

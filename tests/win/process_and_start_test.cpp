@@ -98,5 +98,17 @@ TEST_F(StartProgramTest, ResultCodesAndVerbs) {
   EXPECT_EQ(kStartProgramOk, StartProgram(idle, "0", true, 20));
 }
 
+// A start the shell handed elsewhere gives no process: its end cannot be
+// awaited, so a caller that waits hears -5 instead of a success.
+TEST_F(StartProgramTest, NoProcessHandleCannotBeAwaited) {
+  EXPECT_EQ(kStartProgramTimedOut, AwaitStartedProgram(NULL, 5));
+  EXPECT_EQ(kStartProgramTimedOut, AwaitStartedProgram(NULL, 0));
+  HANDLE self = NULL;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self, 0, FALSE,
+                              DUPLICATE_SAME_ACCESS));
+  EXPECT_EQ(kStartProgramTimedOut, AwaitStartedProgram(self, 0));  // still running: this process
+  CloseHandle(self);
+}
+
 }  // namespace
 }  // namespace corvale
