@@ -86,6 +86,11 @@ if(TARGET corvale_admin AND TARGET start_verb_probe)
   target_link_libraries(start_verb_probe PRIVATE corvale_admin)
 endif()
 
+# The native build of the same tree, whose operator tools (corvale-logs)
+# the script tests run on what the Windows programs left behind.
+set(CORVALE_NATIVE_BUILD ${CMAKE_SOURCE_DIR}/build/native CACHE PATH
+    "Native build folder of this tree (scripts/test.sh builds it before this one)")
+
 # Script tests: page sessions through the stand-in host, import checks.
 file(GLOB SCRIPT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scripts/*.test.sh)
 foreach(_script ${SCRIPT_TESTS})
@@ -93,7 +98,7 @@ foreach(_script ${SCRIPT_TESTS})
   string(REGEX REPLACE "\\.test\\.sh$" "" _name ${_name})
   add_test(NAME script.${_name} COMMAND bash ${_script})
   set_tests_properties(script.${_name} PROPERTIES TIMEOUT 300 ENVIRONMENT
-    "CORVALE_BIN=${CMAKE_BINARY_DIR}/bin;CORVALE_SOURCE=${CMAKE_SOURCE_DIR};WINEPREFIX=${CORVALE_WINEPREFIX};CORVALE_WINE_RUN=${CMAKE_SOURCE_DIR}/scripts/wine-run.sh;CORVALE_WORK=${CMAKE_BINARY_DIR}/test-work/${_name}")
+    "CORVALE_BIN=${CMAKE_BINARY_DIR}/bin;CORVALE_SOURCE=${CMAKE_SOURCE_DIR};WINEPREFIX=${CORVALE_WINEPREFIX};CORVALE_WINE_RUN=${CMAKE_SOURCE_DIR}/scripts/wine-run.sh;CORVALE_WORK=${CMAKE_BINARY_DIR}/test-work/${_name};CORVALE_NATIVE_BUILD=${CORVALE_NATIVE_BUILD}")
   if(_name MATCHES "^http_")
     set_tests_properties(script.${_name} PROPERTIES FIXTURES_REQUIRED http_server)
     set_property(TEST script.${_name} APPEND PROPERTY ENVIRONMENT

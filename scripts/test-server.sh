@@ -19,7 +19,10 @@
 #   /ok/...             200 "OK" for any path and query (a log sink)
 #   DIR/conf.d/*.conf   extra locations, included in both servers
 # Access log DIR/access.log: one line per request,
-#   "<port> <method> <request URI as sent> <status> <body bytes>".
+#   "<port> <method> <request URI as sent> <status> <body bytes>";
+# the same requests also in nginx's combined format (DIR/combined.log) and
+# in the operator guide's setup-log format (DIR/setuplog.log), the two
+# layouts corvale-logs reads.
 set -u
 
 usage() {
@@ -80,7 +83,10 @@ events {
 http {
     default_type application/octet-stream;
     log_format corvale '\$server_port \$request_method \$request_uri \$status \$body_bytes_sent';
+    log_format corvale_setup '\$time_iso8601 \$remote_addr "\$request_uri" \$status';
     access_log $dir/access.log corvale;
+    access_log $dir/combined.log combined;
+    access_log $dir/setuplog.log corvale_setup;
     client_body_temp_path $dir/tmp/client_body;
     proxy_temp_path $dir/tmp/proxy;
     fastcgi_temp_path $dir/tmp/fastcgi;
@@ -140,6 +146,8 @@ start_server() {
   stop_server
   mkdir -p "$dir/www/chunked" "$dir/conf.d" "$dir/tmp"
   : >"$dir/access.log"
+  : >"$dir/combined.log"
+  : >"$dir/setuplog.log"
   rm -f "$dir/ports.env"
   if [ ! -f "$dir/server.crt" ] || [ ! -f "$dir/server.key" ]; then
     openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj /CN=localhost \
