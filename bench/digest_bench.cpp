@@ -31,6 +31,14 @@ void BM_Sha256(benchmark::State& state) {
 }
 BENCHMARK(BM_Sha256)->Arg(1 << 10)->Arg(1 << 20);
 
+// The portable code alone, as on processors without the SHA extensions.
+void BM_Sha256Portable(benchmark::State& state) {
+  AllowSha256ShaExtensions(false);
+  BM_Sha256(state);
+  AllowSha256ShaExtensions(true);
+}
+BENCHMARK(BM_Sha256Portable)->Arg(1 << 20);
+
 void BM_OpenSslSha256(benchmark::State& state) {
   std::string input = Input(state.range(0));
   unsigned char digest[EVP_MAX_MD_SIZE];

@@ -2,11 +2,13 @@
 // copying the same bytes with memcpy: how far verification and decryption
 // are from the least any reader of the script must do.
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/base64.h"
 #include "core/envelope.h"
 #include "core/envelope_seal.h"
 
@@ -58,6 +60,28 @@ void BM_MemcpyReference(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * script.size());
 }
 BENCHMARK(BM_MemcpyReference)->Arg(1 << 20);
+
+// The least an opening must do with OpenSSL's own code: decode the base64
+// of the script (one line, EVP_DecodeBlock into a ready buffer) and take
+// the SHA-256 of the script.
+void BM_OpenSslDecodeAndSha256Reference(benchmark::State& state) {
+  std::string script = Script(static_cast<size_t>(state.range(0)));
+  std::string text;
+  Base64Encode(script.data(), script.size(), &text);
+  std::vector<unsigned char> bytes(text.size());
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int digest_size = 0;
+  for (auto _ : state) {
+    int size = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                               static_cast<int>(text.size()));
+    if (size < 0) state.SkipWithError("decode failed");
+    EVP_Digest(script.data(), script.size(), digest, &digest_size, EVP_sha256(), nullptr);
+    benchmark::DoNotOptimize(bytes.data());
+    benchmark::DoNotOptimize(digest);
+  }
+  state.SetBytesProcessed(state.iterations() * script.size());
+}
+BENCHMARK(BM_OpenSslDecodeAndSha256Reference)->Arg(1 << 20);
 
 }  // namespace
 }  // namespace corvale

@@ -1,7 +1,8 @@
 // The input side shared by MD5 and SHA-256: bytes are gathered into 64-byte
 // blocks for the compression function, and the last block is padded with a
 // one bit, zeros and the message length in bits (little-endian for MD5,
-// big-endian for SHA-256).
+// big-endian for SHA-256). Whole blocks of the caller's data are handed to
+// the compression function as one run, straight from where they lie.
 #ifndef CORVALE_CORE_DIGEST_BLOCK_H
 #define CORVALE_CORE_DIGEST_BLOCK_H
 
@@ -11,6 +12,8 @@
 
 namespace corvale {
 
+const size_t kDigestBlockSize = 64;
+
 class DigestBlockInput {
  public:
   void Reset() {
@@ -19,25 +22,30 @@ class DigestBlockInput {
     total_ = 0;
   }
 
-  // Calls compress(block) for every complete 64-byte block, keeping the rest
-  // for the next call.
+  // Calls compress(blocks, count) for the complete 64-byte blocks, keeping
+  // the rest for the next call.
   template <typename Compress>
   void Absorb(const void* data, size_t size, Compress compress) {
     if (size == 0) return;
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     total_ += size;
     if (buffered_ > 0) {
-      size_t take = 64 - buffered_;
+      size_t take = kDigestBlockSize - buffered_;
       if (take > size) take = size;
       std::memcpy(block_ + buffered_, bytes, take);
       buffered_ += take;
       bytes += take;
       size -= take;
-      if (buffered_ < 64) return;
-      compress(block_);
+      if (buffered_ < kDigestBlockSize) return;
+      compress(block_, 1);
       buffered_ = 0;
     }
-    for (; size >= 64; bytes += 64, size -= 64) compress(bytes);
+    size_t whole = size / kDigestBlockSize;
+    if (whole > 0) {
+      compress(bytes, whole);
+      bytes += whole * kDigestBlockSize;
+      size -= whole * kDigestBlockSize;
+    }
     if (size > 0) {
       std::memcpy(block_, bytes, size);
       buffered_ = size;
@@ -57,7 +65,7 @@ class DigestBlockInput {
   }
 
  private:
-  unsigned char block_[64];
+  unsigned char block_[kDigestBlockSize];
   size_t buffered_;
   uint64_t total_;  // bytes absorbed so far
 };

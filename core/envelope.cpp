@@ -8,7 +8,6 @@
 #include "core/guid_bytes.h"
 #include "core/md5.h"
 #include "core/sha256.h"
-#include "core/text_util.h"
 
 namespace corvale {
 
@@ -23,9 +22,52 @@ const char kSignatureEndMarker[] = "-----END SIGNATURE-----";
 
 namespace {
 
-// XORs every byte with key[i mod 32], the stream cipher of both directions.
+// XORs every byte with key[i mod 32], the stream cipher of both directions,
+// a key length at a time (which the compiler turns into vector XORs). The
+// key is read from a local copy: the data could otherwise alias it.
 void ApplyKey(const SecretBytes& key, unsigned char* data, size_t size) {
-  for (size_t i = 0; i < size; ++i) data[i] ^= key[i % kEnvelopeKeySize];
+  unsigned char k[kEnvelopeKeySize];
+  std::memcpy(k, key.data(), kEnvelopeKeySize);
+  size_t whole = size - size % kEnvelopeKeySize;
+  for (size_t at = 0; at < whole; at += kEnvelopeKeySize) {
+    for (size_t j = 0; j < kEnvelopeKeySize; ++j) data[at + j] ^= k[j];
+  }
+  for (size_t j = 0; whole + j < size; ++j) data[whole + j] ^= k[j];
+  SecureWipe(k, sizeof(k));
+}
+
+// Where a block's content lies in the text: from just after the first begin
+// marker to the first end marker (both searched from the start of the text),
+// or to the end of the text when the end marker stands before the begin
+// marker. False when either marker is absent.
+bool FindBlock(const std::string& text, const char* begin_marker, size_t begin_size, const char* end_marker,
+               size_t end_size, size_t* start, size_t* length) {
+  std::string::size_type begin = text.find(begin_marker, 0, begin_size);
+  if (begin == std::string::npos) return false;
+  std::string::size_type end = text.find(end_marker, 0, end_size);
+  if (end == std::string::npos) return false;
+  *start = begin + begin_size;
+  *length = end >= *start ? end - *start : text.size() - *start;
+  return true;
+}
+
+template <size_t BeginSize, size_t EndSize>
+bool FindBlock(const std::string& text, const char (&begin_marker)[BeginSize], const char (&end_marker)[EndSize],
+               size_t* start, size_t* length) {
+  return FindBlock(text, begin_marker, BeginSize - 1, end_marker, EndSize - 1, start, length);
+}
+
+// Decodes a block where it lies, its line breaks skipped rather than first
+// removed in a copy, into `bytes` (of any byte container) with `extra` zero
+// bytes of room after the most the block can decode into. False when the
+// block does not decode; `bytes` then holds nothing secret beyond what the
+// caller's container wipes.
+template <typename Bytes>
+bool DecodeBlockInPlace(const std::string& text, size_t start, size_t length, size_t extra, Bytes* bytes,
+                        size_t* written) {
+  bytes->assign(Base64DecodedSizeLimit(length) + extra, 0);
+  return Base64DecodeInto(text.data() + start, length, kBase64IgnoreEveryLineBreak,
+                          reinterpret_cast<unsigned char*>(&(*bytes)[0]), written) == 0;
 }
 
 }  // namespace
@@ -33,16 +75,25 @@ void ApplyKey(const SecretBytes& key, unsigned char* data, size_t size) {
 std::string ExtractBlock(const std::string& text, const std::string& begin_marker,
                          const std::string& end_marker, bool decode) {
   try {
-    std::string::size_type begin = text.find(begin_marker);
-    if (begin == std::string::npos) return std::string();
-    std::string::size_type end = text.find(end_marker);
-    if (end == std::string::npos) return std::string();
-    std::string::size_type start = begin + begin_marker.size();
-    std::string block = end >= start ? text.substr(start, end - start) : text.substr(start);
-    block = ReplaceAll(ReplaceAll(ReplaceAll(block, "\r\n", ""), "\r", ""), "\n", "");
-    if (!decode) return block;
+    size_t start = 0;
+    size_t length = 0;
+    if (!FindBlock(text, begin_marker.data(), begin_marker.size(), end_marker.data(), end_marker.size(), &start,
+                   &length)) {
+      return std::string();
+    }
     std::string bytes;
-    if (Base64Decode(block, &bytes) != 0) return std::string();
+    if (decode) {
+      size_t written = 0;
+      if (!DecodeBlockInPlace(text, start, length, 0, &bytes, &written)) return std::string();
+      bytes.resize(written);
+      return bytes;
+    }
+    // Every "\r\n", then every "\r", then every "\n" removed: no line
+    // break character of either kind is left.
+    bytes.reserve(length);
+    for (size_t i = start; i < start + length; ++i) {
+      if (text[i] != '\r' && text[i] != '\n') bytes.push_back(text[i]);
+    }
     return bytes;
   } catch (const std::bad_alloc&) {
     return std::string();
@@ -111,49 +162,82 @@ int EncryptScript(const std::string& site_guid, const void* script, size_t size,
 int ComputeScriptSignature(const void* script, size_t size, const std::string& site_guid,
                            std::string* signature) {
   signature->clear();
-  if (size > SIZE_MAX - 2 * kGuidByteCount) return 1;
-  SecretBytes buffer;
-  try {
-    buffer.resize(size + 2 * kGuidByteCount);
-  } catch (const std::bad_alloc&) {
-    return 1;
-  }
-  if (size > 0) std::memcpy(buffer.data(), script, size);
-  GuidTextToBytes(kEnvelopeGuid, buffer.data() + size);
-  GuidTextToBytes(site_guid, buffer.data() + size + kGuidByteCount);
-  SecretBytes digest;
-  if (Sha256Digest(buffer.data(), buffer.size(), &digest) != 0) return 2;
-  if (Base64Encode(digest.data(), digest.size(), signature) != 0) return 3;
-  return 0;
+  // The script is hashed where it lies, followed by the two GUIDs' bytes:
+  // the digest of script || envelope GUID || site GUID without a copy.
+  unsigned char guids[2 * kGuidByteCount];
+  GuidTextToBytes(kEnvelopeGuid, guids);
+  GuidTextToBytes(site_guid, guids + kGuidByteCount);
+  unsigned char digest[kSha256DigestSize];
+  Sha256Context context;
+  context.Update(script, size);
+  context.Update(guids, sizeof(guids));
+  context.Finish(digest);
+  int result = Base64Encode(digest, sizeof(digest), signature) == 0 ? 0 : 3;
+  SecureWipe(digest, sizeof(digest));
+  SecureWipe(guids, sizeof(guids));
+  return result;
 }
 
 int OpenEnvelope(const std::string& envelope, const std::string& site_guid, std::string* script) {
   script->clear();
-  std::string clear = ExtractBlock(envelope, kScriptBeginMarker, kScriptEndMarker, true);
   std::string signature = ExtractBlock(envelope, kSignatureBeginMarker, kSignatureEndMarker, false);
   if (signature.empty()) return kEnvelopeMissingBlock;
 
-  // The script is verified where it lies, so a decrypted text is never
-  // copied before its signature matches.
+  // One pass over each block: decoded where it lies in the envelope,
+  // decrypted in the buffer it was decoded into, verified there, and copied
+  // only once its signature matches.
+  size_t start = 0;
+  size_t length = 0;
+  std::string clear;
+  size_t clear_size = 0;
+  try {
+    if (FindBlock(envelope, kScriptBeginMarker, kScriptEndMarker, &start, &length) &&
+        DecodeBlockInPlace(envelope, start, length, 0, &clear, &clear_size)) {
+      clear.resize(clear_size);
+    } else {
+      clear.clear();
+    }
+  } catch (const std::bad_alloc&) {
+    clear.clear();
+  }
+
   SecretBytes decrypted;
   const char* text = clear.data();
-  size_t length = clear.size();
+  size_t text_size = clear.size();
   if (clear.empty()) {
-    std::string encrypted =
-        ExtractBlock(envelope, kEncScriptBeginMarker, kEncScriptEndMarker, true);
-    if (encrypted.empty()) return kEnvelopeMissingBlock;
-    if (DecryptScript(site_guid, encrypted.data(), encrypted.size(), &decrypted) != 0) {
+    if (!FindBlock(envelope, kEncScriptBeginMarker, kEncScriptEndMarker, &start, &length)) {
+      return kEnvelopeMissingBlock;
+    }
+    // Room for the padded length and its terminating zero: the padding
+    // decrypts to key bytes and the zero ends the text in every case.
+    size_t limit = Base64DecodedSizeLimit(length);
+    if (limit > SIZE_MAX - 3 * kEnvelopeKeySize) return kEnvelopeUndecryptable;
+    size_t encrypted_size = 0;
+    try {
+      if (!DecodeBlockInPlace(envelope, start, length, PaddedScriptLength(limit) + 1 - limit, &decrypted,
+                              &encrypted_size)) {
+        return kEnvelopeMissingBlock;
+      }
+    } catch (const std::bad_alloc&) {
       return kEnvelopeUndecryptable;
     }
+    SecretBytes key;
+    if (DeriveKey(site_guid, &key) != 0) return kEnvelopeUndecryptable;
+    size_t padded = PaddedScriptLength(encrypted_size);
+    ApplyKey(key, decrypted.data(), padded);
     text = reinterpret_cast<const char*>(decrypted.data());
-    length = std::strlen(text);  // the buffer ends in a zero byte
+    text_size = std::strlen(text);  // the byte after the padding is zero
   }
 
   std::string computed;
-  if (ComputeScriptSignature(text, length, site_guid, &computed) != 0) return kEnvelopeBadSignature;
+  if (ComputeScriptSignature(text, text_size, site_guid, &computed) != 0) return kEnvelopeBadSignature;
   if (computed != signature) return kEnvelopeBadSignature;
+  if (text == clear.data()) {
+    script->swap(clear);
+    return kEnvelopeOk;
+  }
   try {
-    script->assign(text, length);
+    script->assign(text, text_size);
   } catch (const std::bad_alloc&) {
     script->clear();
     return kEnvelopeBadSignature;

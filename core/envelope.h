@@ -64,8 +64,9 @@ int EncryptScript(const std::string& site_guid, const void* script, size_t size,
                   std::string* encrypted);
 
 // base64(SHA-256(script || bytes of kEnvelopeGuid || bytes of site GUID)),
-// 44 characters. 0 ok, 1 allocation failed, 2 digest failed, 3 encoding
-// failed.
+// 44 characters. 0 ok, 3 encoding failed. (1, allocation failed, and 2,
+// digest failed, no longer arise: the script is hashed where it lies,
+// followed by the GUID bytes, rather than copied into a joined buffer.)
 int ComputeScriptSignature(const void* script, size_t size, const std::string& site_guid,
                            std::string* signature);
 

@@ -35,8 +35,22 @@ const uint32_t kSine[64] = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
 };
 
-// Rotation amounts, four per round.
-const int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
+// One step of each round: a = b + ((a + f(b, c, d) + word + constant) <<< s).
+// The callers rename the four variables instead of shifting them.
+inline void StepF(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t word_plus_constant, int s) {
+  a = b + RotateLeft(a + (d ^ (b & (c ^ d))) + word_plus_constant, s);
+}
+// (b & d) | (c & ~d), written with + (the two never share a bit) so that
+// the halves add into a separately.
+inline void StepG(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t word_plus_constant, int s) {
+  a = b + RotateLeft(a + word_plus_constant + (c & ~d) + (b & d), s);
+}
+inline void StepH(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t word_plus_constant, int s) {
+  a = b + RotateLeft(a + (b ^ c ^ d) + word_plus_constant, s);
+}
+inline void StepI(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t word_plus_constant, int s) {
+  a = b + RotateLeft(a + (c ^ (b | ~d)) + word_plus_constant, s);
+}
 
 }  // namespace
 
@@ -48,50 +62,92 @@ void Md5Context::Reset() {
   input_.Reset();
 }
 
-void Md5Context::Transform(const unsigned char block[64]) {
+void Md5Context::Transform(const unsigned char* blocks, size_t count) {
   uint32_t* x = words_;
-  for (int i = 0; i < 16; ++i) x[i] = LoadLittle32(block + 4 * i);
-  uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-  for (int i = 0; i < 64; ++i) {
-    uint32_t f;
-    int g;
-    int round = i / 16;
-    switch (round) {
-      case 0:
-        f = (b & c) | (~b & d);
-        g = i;
-        break;
-      case 1:
-        f = (d & b) | (~d & c);
-        g = (5 * i + 1) % 16;
-        break;
-      case 2:
-        f = b ^ c ^ d;
-        g = (3 * i + 5) % 16;
-        break;
-      default:
-        f = c ^ (b | ~d);
-        g = (7 * i) % 16;
-        break;
-    }
-    uint32_t next = b + RotateLeft(a + f + kSine[i] + x[g], kShift[round][i % 4]);
-    a = d;
-    d = c;
-    c = b;
-    b = next;
+  for (; count > 0; --count, blocks += 64) {
+    for (int i = 0; i < 16; ++i) x[i] = LoadLittle32(blocks + 4 * i);
+    uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+    // Round 1: F, words in order.
+    StepF(a, b, c, d, x[0] + kSine[0], 7);
+    StepF(d, a, b, c, x[1] + kSine[1], 12);
+    StepF(c, d, a, b, x[2] + kSine[2], 17);
+    StepF(b, c, d, a, x[3] + kSine[3], 22);
+    StepF(a, b, c, d, x[4] + kSine[4], 7);
+    StepF(d, a, b, c, x[5] + kSine[5], 12);
+    StepF(c, d, a, b, x[6] + kSine[6], 17);
+    StepF(b, c, d, a, x[7] + kSine[7], 22);
+    StepF(a, b, c, d, x[8] + kSine[8], 7);
+    StepF(d, a, b, c, x[9] + kSine[9], 12);
+    StepF(c, d, a, b, x[10] + kSine[10], 17);
+    StepF(b, c, d, a, x[11] + kSine[11], 22);
+    StepF(a, b, c, d, x[12] + kSine[12], 7);
+    StepF(d, a, b, c, x[13] + kSine[13], 12);
+    StepF(c, d, a, b, x[14] + kSine[14], 17);
+    StepF(b, c, d, a, x[15] + kSine[15], 22);
+    // Round 2: G, words 1, 6, 11, ... (5i + 1 mod 16).
+    StepG(a, b, c, d, x[1] + kSine[16], 5);
+    StepG(d, a, b, c, x[6] + kSine[17], 9);
+    StepG(c, d, a, b, x[11] + kSine[18], 14);
+    StepG(b, c, d, a, x[0] + kSine[19], 20);
+    StepG(a, b, c, d, x[5] + kSine[20], 5);
+    StepG(d, a, b, c, x[10] + kSine[21], 9);
+    StepG(c, d, a, b, x[15] + kSine[22], 14);
+    StepG(b, c, d, a, x[4] + kSine[23], 20);
+    StepG(a, b, c, d, x[9] + kSine[24], 5);
+    StepG(d, a, b, c, x[14] + kSine[25], 9);
+    StepG(c, d, a, b, x[3] + kSine[26], 14);
+    StepG(b, c, d, a, x[8] + kSine[27], 20);
+    StepG(a, b, c, d, x[13] + kSine[28], 5);
+    StepG(d, a, b, c, x[2] + kSine[29], 9);
+    StepG(c, d, a, b, x[7] + kSine[30], 14);
+    StepG(b, c, d, a, x[12] + kSine[31], 20);
+    // Round 3: H, words 5, 8, 11, ... (3i + 5 mod 16).
+    StepH(a, b, c, d, x[5] + kSine[32], 4);
+    StepH(d, a, b, c, x[8] + kSine[33], 11);
+    StepH(c, d, a, b, x[11] + kSine[34], 16);
+    StepH(b, c, d, a, x[14] + kSine[35], 23);
+    StepH(a, b, c, d, x[1] + kSine[36], 4);
+    StepH(d, a, b, c, x[4] + kSine[37], 11);
+    StepH(c, d, a, b, x[7] + kSine[38], 16);
+    StepH(b, c, d, a, x[10] + kSine[39], 23);
+    StepH(a, b, c, d, x[13] + kSine[40], 4);
+    StepH(d, a, b, c, x[0] + kSine[41], 11);
+    StepH(c, d, a, b, x[3] + kSine[42], 16);
+    StepH(b, c, d, a, x[6] + kSine[43], 23);
+    StepH(a, b, c, d, x[9] + kSine[44], 4);
+    StepH(d, a, b, c, x[12] + kSine[45], 11);
+    StepH(c, d, a, b, x[15] + kSine[46], 16);
+    StepH(b, c, d, a, x[2] + kSine[47], 23);
+    // Round 4: I, words 0, 7, 14, ... (7i mod 16).
+    StepI(a, b, c, d, x[0] + kSine[48], 6);
+    StepI(d, a, b, c, x[7] + kSine[49], 10);
+    StepI(c, d, a, b, x[14] + kSine[50], 15);
+    StepI(b, c, d, a, x[5] + kSine[51], 21);
+    StepI(a, b, c, d, x[12] + kSine[52], 6);
+    StepI(d, a, b, c, x[3] + kSine[53], 10);
+    StepI(c, d, a, b, x[10] + kSine[54], 15);
+    StepI(b, c, d, a, x[1] + kSine[55], 21);
+    StepI(a, b, c, d, x[8] + kSine[56], 6);
+    StepI(d, a, b, c, x[15] + kSine[57], 10);
+    StepI(c, d, a, b, x[6] + kSine[58], 15);
+    StepI(b, c, d, a, x[13] + kSine[59], 21);
+    StepI(a, b, c, d, x[4] + kSine[60], 6);
+    StepI(d, a, b, c, x[11] + kSine[61], 10);
+    StepI(c, d, a, b, x[2] + kSine[62], 15);
+    StepI(b, c, d, a, x[9] + kSine[63], 21);
+    state_[0] += a;
+    state_[1] += b;
+    state_[2] += c;
+    state_[3] += d;
   }
-  state_[0] += a;
-  state_[1] += b;
-  state_[2] += c;
-  state_[3] += d;
 }
 
 void Md5Context::Update(const void* data, size_t size) {
-  input_.Absorb(data, size, [this](const unsigned char* block) { Transform(block); });
+  input_.Absorb(data, size, [this](const unsigned char* blocks, size_t count) { Transform(blocks, count); });
 }
 
 void Md5Context::Finish(unsigned char digest[kMd5DigestSize]) {
-  input_.Pad(false, [this](const unsigned char* block) { Transform(block); });
+  input_.Pad(false, [this](const unsigned char* blocks, size_t count) { Transform(blocks, count); });
   for (int i = 0; i < 4; ++i) StoreLittle32(state_[i], digest + 4 * i);
   SecureWipe(this, sizeof(*this));
 }

@@ -28,7 +28,8 @@ class Md5Context {
   void Finish(unsigned char digest[kMd5DigestSize]);
 
  private:
-  void Transform(const unsigned char block[64]);
+  // Mixes `count` consecutive 64-byte blocks into the state.
+  void Transform(const unsigned char* blocks, size_t count);
 
   uint32_t state_[4];
   uint32_t words_[16];  // the block being mixed, wiped with the rest of the state

@@ -9,7 +9,7 @@
 
 namespace corvale {
 
-// Overwrites `size` bytes with zeros through volatile writes, which the
+// Overwrites `size` bytes with zeros in a way the
 // compiler may not drop even when the memory is freed right after.
 void SecureWipe(void* data, size_t size);
 

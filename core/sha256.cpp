@@ -1,5 +1,6 @@
 #include "core/sha256.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -35,7 +36,72 @@ const uint32_t kRound[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
 
+// One round. Instead of shifting all eight working variables every round,
+// the callers rename them: the round writes only d and h.
+inline void Round(uint32_t a, uint32_t b, uint32_t c, uint32_t& d, uint32_t e, uint32_t f, uint32_t g,
+                  uint32_t& h, uint32_t constant_plus_word) {
+  uint32_t t1 = h + (RotateRight(e, 6) ^ RotateRight(e, 11) ^ RotateRight(e, 25)) + (g ^ (e & (f ^ g))) +
+                constant_plus_word;
+  uint32_t t2 = (RotateRight(a, 2) ^ RotateRight(a, 13) ^ RotateRight(a, 22)) + ((a & b) ^ (c & (a ^ b)));
+  d += t1;
+  h = t1 + t2;
+}
+
+bool ShaExtensionsPresent() {
+  static const bool present = ProcessorHasShaExtensions();
+  return present;
+}
+
+std::atomic<bool> sha_extensions_allowed(true);
+
+Sha256BlocksFunction ChosenBlocksFunction() {
+  if (sha_extensions_allowed.load(std::memory_order_relaxed) && ShaExtensionsPresent()) {
+    return Sha256BlocksShaExtensions;
+  }
+  return Sha256BlocksPortable;
+}
+
 }  // namespace
+
+void Sha256BlocksPortable(uint32_t state[8], const unsigned char* blocks, size_t count) {
+  uint32_t w[64];
+  for (; count > 0; --count, blocks += 64) {
+    for (int i = 0; i < 16; ++i) w[i] = LoadBig32(blocks + 4 * i);
+    for (int i = 16; i < 64; ++i) {
+      uint32_t s0 = RotateRight(w[i - 15], 7) ^ RotateRight(w[i - 15], 18) ^ (w[i - 15] >> 3);
+      uint32_t s1 = RotateRight(w[i - 2], 17) ^ RotateRight(w[i - 2], 19) ^ (w[i - 2] >> 10);
+      w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
+    for (int i = 0; i < 64; i += 8) {
+      Round(a, b, c, d, e, f, g, h, kRound[i] + w[i]);
+      Round(h, a, b, c, d, e, f, g, kRound[i + 1] + w[i + 1]);
+      Round(g, h, a, b, c, d, e, f, kRound[i + 2] + w[i + 2]);
+      Round(f, g, h, a, b, c, d, e, kRound[i + 3] + w[i + 3]);
+      Round(e, f, g, h, a, b, c, d, kRound[i + 4] + w[i + 4]);
+      Round(d, e, f, g, h, a, b, c, kRound[i + 5] + w[i + 5]);
+      Round(c, d, e, f, g, h, a, b, kRound[i + 6] + w[i + 6]);
+      Round(b, c, d, e, f, g, h, a, kRound[i + 7] + w[i + 7]);
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+    state[5] += f;
+    state[6] += g;
+    state[7] += h;
+  }
+  // The schedule is derived from the message: one wipe per run of blocks.
+  SecureWipe(w, sizeof(w));
+}
+
+Sha256Engine Sha256EngineInUse() {
+  return ChosenBlocksFunction() == Sha256BlocksShaExtensions ? kSha256ShaExtensions : kSha256Portable;
+}
+
+void AllowSha256ShaExtensions(bool allowed) { sha_extensions_allowed.store(allowed, std::memory_order_relaxed); }
 
 void Sha256Context::Reset() {
   state_[0] = 0x6a09e667;
@@ -46,53 +112,20 @@ void Sha256Context::Reset() {
   state_[5] = 0x9b05688c;
   state_[6] = 0x1f83d9ab;
   state_[7] = 0x5be0cd19;
+  compress_ = ChosenBlocksFunction();
   input_.Reset();
 }
 
-void Sha256Context::Transform(const unsigned char block[64]) {
-  uint32_t* w = schedule_;
-  for (int i = 0; i < 16; ++i) w[i] = LoadBig32(block + 4 * i);
-  for (int i = 16; i < 64; ++i) {
-    uint32_t s0 = RotateRight(w[i - 15], 7) ^ RotateRight(w[i - 15], 18) ^ (w[i - 15] >> 3);
-    uint32_t s1 = RotateRight(w[i - 2], 17) ^ RotateRight(w[i - 2], 19) ^ (w[i - 2] >> 10);
-    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-  }
-  uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-  uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
-  for (int i = 0; i < 64; ++i) {
-    uint32_t sum1 = RotateRight(e, 6) ^ RotateRight(e, 11) ^ RotateRight(e, 25);
-    uint32_t choose = (e & f) ^ (~e & g);
-    uint32_t t1 = h + sum1 + choose + kRound[i] + w[i];
-    uint32_t sum0 = RotateRight(a, 2) ^ RotateRight(a, 13) ^ RotateRight(a, 22);
-    uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
-    uint32_t t2 = sum0 + majority;
-    h = g;
-    g = f;
-    f = e;
-    e = d + t1;
-    d = c;
-    c = b;
-    b = a;
-    a = t1 + t2;
-  }
-  state_[0] += a;
-  state_[1] += b;
-  state_[2] += c;
-  state_[3] += d;
-  state_[4] += e;
-  state_[5] += f;
-  state_[6] += g;
-  state_[7] += h;
-}
-
 void Sha256Context::Update(const void* data, size_t size) {
-  input_.Absorb(data, size, [this](const unsigned char* block) { Transform(block); });
+  input_.Absorb(data, size,
+                [this](const unsigned char* blocks, size_t count) { compress_(state_, blocks, count); });
 }
 
 void Sha256Context::Finish(unsigned char digest[kSha256DigestSize]) {
-  input_.Pad(true, [this](const unsigned char* block) { Transform(block); });
+  input_.Pad(true, [this](const unsigned char* blocks, size_t count) { compress_(state_, blocks, count); });
   for (int i = 0; i < 8; ++i) StoreBig32(state_[i], digest + 4 * i);
   SecureWipe(this, sizeof(*this));
+  compress_ = Sha256BlocksPortable;  // a wiped context is still safe to misuse
 }
 
 int Sha256Digest(const void* data, size_t size, SecretBytes* digest) {

@@ -8,10 +8,21 @@
 
 #include "core/digest_block.h"
 #include "core/secure_wipe.h"
+#include "core/sha256_engines.h"
 
 namespace corvale {
 
 const size_t kSha256DigestSize = 32;
+
+// Which code compresses: the portable one, or the processor's SHA
+// extensions when CPUID reports them (decided once per process). Both give
+// the same digests.
+enum Sha256Engine { kSha256Portable = 0, kSha256ShaExtensions = 1 };
+Sha256Engine Sha256EngineInUse();
+
+// Test seam: false confines contexts constructed or reset afterwards to the
+// portable code, true gives the choice back to CPUID.
+void AllowSha256ShaExtensions(bool allowed);
 
 // Streaming context: construct (or Reset), Update any number of times,
 // Finish once. Finish and the destructor wipe the state.
@@ -27,12 +38,8 @@ class Sha256Context {
   void Finish(unsigned char digest[kSha256DigestSize]);
 
  private:
-  void Transform(const unsigned char block[64]);
-
   uint32_t state_[8];
-  // The message schedule is kept here rather than on the stack so that one
-  // wipe at the end covers it, instead of one per block.
-  uint32_t schedule_[64];
+  Sha256BlocksFunction compress_;
   DigestBlockInput input_;
 };
 

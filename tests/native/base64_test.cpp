@@ -92,6 +92,73 @@ TEST(Base64, MatchesOpenSslAndRoundTripsRandomBytes) {
   }
 }
 
+// The decoding rules walked one character at a time, as written: what the
+// decoder's group-at-a-time fast path must agree with.
+int ReferenceDecode(const std::string& text, std::string* bytes) {
+  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  bytes->clear();
+  int group[4];
+  int count = 0;
+  int padding = 0;
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\n') continue;
+    if (c == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') {
+        ++i;
+        continue;
+      }
+      return 1;
+    }
+    int value = 0;
+    if (c == '=') {
+      if (++padding > 2) return 1;
+    } else {
+      std::string::size_type at = alphabet.find(c);
+      if (at == std::string::npos || padding > 0) return 1;
+      value = static_cast<int>(at);
+    }
+    group[count++] = value;
+    if (count < 4) continue;
+    unsigned triple = (group[0] << 18) | (group[1] << 12) | (group[2] << 6) | group[3];
+    const char three[3] = {static_cast<char>(triple >> 16), static_cast<char>(triple >> 8),
+                           static_cast<char>(triple)};
+    out.append(three, 3 - padding);
+    count = 0;
+  }
+  if (count != 0 || out.empty()) return 1;
+  *bytes = out;
+  return 0;
+}
+
+// Valid texts of every length, then damaged ones: line breaks of both
+// kinds, padding and stray bytes dropped in anywhere, so that a group the
+// fast path reads whole and one it must leave to the careful walk are both
+// met at every position.
+TEST(Base64Decode, AgreesWithTheCharacterByCharacterRules) {
+  std::mt19937 random(1812);
+  const std::string noise[] = {"\n", "\r\n", "\r", "=", "==", "*", "\x80", " ", "A", "\0"};
+  for (int round = 0; round < 4000; ++round) {
+    std::string bytes(1 + random() % 80, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() & 0xff);
+    std::string text = Encode(bytes);
+    int damage = round % 4 == 0 ? 0 : 1 + random() % 3;
+    for (int d = 0; d < damage; ++d) {
+      const std::string& piece = noise[random() % (sizeof(noise) / sizeof(noise[0]))];
+      text.insert(random() % (text.size() + 1), piece);
+    }
+    std::string expected;
+    int expected_result = ReferenceDecode(text, &expected);
+    std::string decoded = "left over";
+    ASSERT_EQ(expected_result, Base64Decode(text, &decoded)) << round;
+    ASSERT_EQ(expected, decoded) << round;
+    if (damage == 0) {
+      ASSERT_EQ(bytes, decoded);
+    }
+  }
+}
+
 TEST(UrlEncode, OnlyLettersAndDigitsPass) {
   const struct {
     std::string in;

@@ -117,6 +117,82 @@ TEST(Digests, ContextIsReusableAfterReset) {
   EXPECT_EQ(Sha256Hex("abc"), HexDigest(digest, sizeof(digest)));
 }
 
+// Both compression codes on the same vectors: the portable one forced
+// through the seam, and the SHA extensions where this processor has them.
+class Sha256EngineTest : public ::testing::TestWithParam<Sha256Engine> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == kSha256ShaExtensions && !ProcessorHasShaExtensions()) {
+      GTEST_SKIP() << "this processor has no SHA extensions";
+    }
+    AllowSha256ShaExtensions(GetParam() == kSha256ShaExtensions);
+    ASSERT_EQ(GetParam(), Sha256EngineInUse());
+  }
+  void TearDown() override { AllowSha256ShaExtensions(true); }
+};
+
+TEST_P(Sha256EngineTest, Fips180Examples) {
+  const struct {
+    std::string input;
+    const char* digest;
+  } cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmn"
+       "hijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+       "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.digest, Sha256Hex(c.input)) << "length " << c.input.size();
+}
+
+TEST_P(Sha256EngineTest, MatchesOpenSslOnRandomLengths) {
+  std::mt19937 random(GetParam() == kSha256Portable ? 11 : 12);
+  for (int round = 0; round < 300; ++round) {
+    std::string input = RandomBytes(&random, random() % 5000);
+    ASSERT_EQ(OpenSslHex(EVP_sha256(), input), Sha256Hex(input)) << "length " << input.size();
+  }
+  for (size_t length : InterestingLengths()) {
+    std::string input = RandomBytes(&random, length);
+    ASSERT_EQ(OpenSslHex(EVP_sha256(), input), Sha256Hex(input)) << "length " << length;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Sha256EngineTest, ::testing::Values(kSha256Portable, kSha256ShaExtensions),
+                         [](const ::testing::TestParamInfo<Sha256Engine>& info) {
+                           return std::string(info.param == kSha256Portable ? "Portable" : "ShaExtensions");
+                         });
+
+// The two block functions on the same runs of blocks from arbitrary
+// states, not only from the initial one.
+TEST(Sha256Engines, BlockFunctionsAgreeFromAnyState) {
+  if (!ProcessorHasShaExtensions()) GTEST_SKIP() << "this processor has no SHA extensions";
+  std::mt19937 random(3);
+  for (int round = 0; round < 200; ++round) {
+    uint32_t portable[8];
+    for (uint32_t& word : portable) word = static_cast<uint32_t>(random());
+    uint32_t hardware[8];
+    std::memcpy(hardware, portable, sizeof(hardware));
+    size_t count = 1 + random() % 9;
+    std::string blocks = RandomBytes(&random, count * 64);
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(blocks.data());
+    Sha256BlocksPortable(portable, data, count);
+    Sha256BlocksShaExtensions(hardware, data, count);
+    ASSERT_EQ(0, std::memcmp(portable, hardware, sizeof(portable))) << "round " << round;
+  }
+}
+
+// A context keeps the code it was reset with, so the seam applies from
+// the next context on and never changes one mid-stream.
+TEST(Sha256Engines, SeamTakesEffectForNewContexts) {
+  AllowSha256ShaExtensions(false);
+  EXPECT_EQ(kSha256Portable, Sha256EngineInUse());
+  AllowSha256ShaExtensions(true);
+  EXPECT_EQ(ProcessorHasShaExtensions() ? kSha256ShaExtensions : kSha256Portable, Sha256EngineInUse());
+}
+
 TEST(HexDigest, LowerCaseTwoDigitsPerByte) {
   const unsigned char bytes[] = {0x00, 0x0f, 0xa0, 0xff, 0x5c};
   EXPECT_EQ("000fa0ff5c", HexDigest(bytes, sizeof(bytes)));

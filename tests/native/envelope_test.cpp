@@ -1,3 +1,4 @@
+#include "core/base64.h"
 #include "core/envelope.h"
 #include "core/envelope_seal.h"
 #include "core/guid_bytes.h"
@@ -7,6 +8,7 @@
 #include <openssl/evp.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -282,6 +284,83 @@ TEST(OpenEnvelope, FailureCodes) {
     EXPECT_EQ(c.result, Open(c.envelope, kSiteGuid, &opened)) << c.envelope;
     if (c.result != kEnvelopeOk) {
       EXPECT_EQ("", opened) << c.envelope;
+    }
+  }
+}
+
+// OpenEnvelope's steps as written, one after the other: extract each block
+// into a copy with its line breaks removed, decode, decrypt into the padded
+// buffer, read up to the first zero, hash script || GUID bytes, compare.
+int ReferenceOpen(const std::string& envelope, const std::string& guid, std::string* script) {
+  script->clear();
+  auto extract = [&envelope](const char* begin, const char* end, bool decode) {
+    std::string::size_type from = envelope.find(begin);
+    std::string::size_type to = envelope.find(end);
+    if (from == std::string::npos || to == std::string::npos) return std::string();
+    from += std::strlen(begin);
+    std::string block = to >= from ? envelope.substr(from, to - from) : envelope.substr(from);
+    block = ReplaceAll(ReplaceAll(ReplaceAll(block, "\r\n", ""), "\r", ""), "\n", "");
+    if (!decode) return block;
+    std::string bytes;
+    return Base64Decode(block, &bytes) == 0 ? bytes : std::string();
+  };
+  std::string text = extract(kScriptBeginMarker, kScriptEndMarker, true);
+  std::string signature = extract(kSignatureBeginMarker, kSignatureEndMarker, false);
+  if (signature.empty()) return kEnvelopeMissingBlock;
+  if (text.empty()) {
+    std::string encrypted = extract(kEncScriptBeginMarker, kEncScriptEndMarker, true);
+    if (encrypted.empty()) return kEnvelopeMissingBlock;
+    size_t n = encrypted.size();
+    size_t padded = n <= 32 ? 32 : (n / 32 + 1) * 32;
+    Bytes key = ReferenceKey(guid);
+    std::string buffer(padded + 1, '\0');
+    std::memcpy(&buffer[0], encrypted.data(), n);
+    for (size_t i = 0; i < padded; ++i) buffer[i] = static_cast<char>(buffer[i] ^ key[i % 32]);
+    text = buffer.c_str();
+  }
+  Bytes signed_bytes(text.begin(), text.end());
+  unsigned char guid_bytes[16];
+  GuidTextToBytes(kEnvelopeGuid, guid_bytes);
+  signed_bytes.insert(signed_bytes.end(), guid_bytes, guid_bytes + 16);
+  GuidTextToBytes(guid, guid_bytes);
+  signed_bytes.insert(signed_bytes.end(), guid_bytes, guid_bytes + 16);
+  if (OpenSslBase64(Digest(EVP_sha256(), signed_bytes)) != signature) return kEnvelopeBadSignature;
+  *script = text;
+  return kEnvelopeOk;
+}
+
+// Sealed envelopes of many sizes, then damaged at random (line breaks,
+// padding, stray and deleted characters, markers moved, blocks joined):
+// the one-pass opening gives the same code and the same script as the
+// steps taken one by one.
+TEST(OpenEnvelope, AgreesWithTheStepByStepOpening) {
+  std::mt19937 random(4242);
+  const std::string noise[] = {"\n", "\r\n", "\r", "=", "*", " ", "A", std::string(kEncScriptEndMarker),
+                               std::string(kScriptBeginMarker)};
+  for (int round = 0; round < 1500; ++round) {
+    std::string script = "<m>";
+    size_t length = random() % 300;
+    for (size_t i = 0; i < length; ++i) script += static_cast<char>('a' + random() % 26);
+    script += "</m>";
+    std::string guid = round % 5 == 0 ? std::string(kOtherGuid) : std::string(kSiteGuid);
+    std::string envelope = Seal(script, kSiteGuid, round % 3 != 0);
+    if (round % 7 == 0) envelope += Seal("<second/>", kSiteGuid, round % 2 == 0);
+    int damage = round % 4 == 0 ? 0 : 1 + random() % 3;
+    for (int d = 0; d < damage; ++d) {
+      size_t at = random() % (envelope.size() + 1);
+      if (random() % 3 == 0 && at < envelope.size()) {
+        envelope.erase(at, 1);
+      } else {
+        envelope.insert(at, noise[random() % (sizeof(noise) / sizeof(noise[0]))]);
+      }
+    }
+    std::string expected;
+    int expected_result = ReferenceOpen(envelope, guid, &expected);
+    std::string opened;
+    ASSERT_EQ(expected_result, Open(envelope, guid, &opened)) << round << "\n" << envelope;
+    ASSERT_EQ(expected, opened) << round;
+    if (damage == 0 && guid == kSiteGuid) {
+      ASSERT_EQ(script, opened) << round;
     }
   }
 }

@@ -1,9 +1,11 @@
 #include "core/win/file_digest.h"
 
 #include <windows.h>
+#include <wincrypt.h>
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,49 @@ TEST_F(FileDigestTest, UnreadableFilesGiveNoDigest) {
   hex = "left over";
   EXPECT_EQ(kFileDigestOpenFailed, FileSha256Hex(dir_, &hex));  // a folder
   EXPECT_EQ("", hex);
+}
+
+// Declared by the headers only for newer Windows targets; the value is fixed.
+const ALG_ID kCalgSha256 = 0x0000800c;
+
+// The system's own SHA-256 (CryptoAPI, CALG_SHA_256 of PROV_RSA_AES) as the
+// reference the 32-bit code is checked against.
+std::string CryptoApiHex(HCRYPTPROV provider, const std::string& content) {
+  HCRYPTHASH hash = 0;
+  std::string hex = "no hash";
+  if (CryptCreateHash(provider, kCalgSha256, 0, 0, &hash)) {
+    BYTE digest[32];
+    DWORD size = sizeof(digest);
+    if (CryptHashData(hash, reinterpret_cast<const BYTE*>(content.data()), static_cast<DWORD>(content.size()), 0) &&
+        CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0)) {
+      hex = HexDigest(digest, size);
+    }
+    CryptDestroyHash(hash);
+  }
+  return hex;
+}
+
+// Both compression codes of the 32-bit build: the portable one forced, and
+// the SHA extensions where this processor has them (they work in 32-bit
+// mode too), against the system's digest on random lengths.
+TEST(Sha256Engines32, BothEnginesMatchTheSystemDigest) {
+  HCRYPTPROV provider = 0;
+  ASSERT_TRUE(CryptAcquireContextW(&provider, NULL, NULL, PROV_RSA_AES, CRYPT_VERIFYCONTEXT));
+  std::vector<Sha256Engine> engines = {kSha256Portable};
+  if (ProcessorHasShaExtensions()) engines.push_back(kSha256ShaExtensions);
+  for (Sha256Engine engine : engines) {
+    AllowSha256ShaExtensions(engine == kSha256ShaExtensions);
+    EXPECT_EQ(engine, Sha256EngineInUse());
+    std::mt19937 random(engine == kSha256Portable ? 5 : 6);
+    for (int round = 0; round < 200; ++round) {
+      std::string content(round < 130 ? round : random() % 5000, '\0');
+      for (char& c : content) c = static_cast<char>(random() & 0xff);
+      EXPECT_EQ(CryptoApiHex(provider, content), OneCallHex(content)) << "engine " << engine << ", length " << content.size();
+    }
+  }
+  AllowSha256ShaExtensions(true);
+  CryptReleaseContext(provider, 0);
+  if (!ProcessorHasShaExtensions()) GTEST_SKIP() << "this processor has no SHA extensions: portable code only";
 }
 
 }  // namespace
