@@ -1,6 +1,7 @@
 #include "admin/inf_install_plan.h"
 
 #include "core/text_util.h"
+#include "core/version_compare.h"
 
 namespace corvale {
 
@@ -125,9 +126,43 @@ int AddCodeDestination(const AddCodeEntry& entry) {
   return kFolderCache;
 }
 
+bool IsDeclaredFileVersion(const std::string& version) {
+  std::vector<std::string> pieces = SplitText(ReplaceAll(version, ".", ","), ",");
+  if (pieces.empty() || pieces.size() > 4) return false;
+  for (const std::string& piece : pieces) {
+    std::string digits = TrimSpaces(piece);
+    if (digits.empty() || digits.size() > 5) return false;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+    }
+  }
+  return true;
+}
+
+FileReplaceDecision DecideFileReplace(const std::string& existing_version, const std::string& declared_version) {
+  if (existing_version.empty()) return kReplaceNoExistingVersion;
+  if (!IsDeclaredFileVersion(declared_version)) return kKeepDeclaredUnreadable;
+  std::string declared = ReplaceAll(declared_version, " ", "");
+  return CompareVersion(existing_version, declared) == kVersionInstalledOlder ? kReplaceDeclaredNewer
+                                                                             : kKeepExistingSameOrNewer;
+}
+
 bool ShouldReplaceFile(const std::string& existing_version, const std::string& declared_version) {
-  if (existing_version.empty()) return true;
-  return existing_version.compare(declared_version) < 0;
+  FileReplaceDecision decision = DecideFileReplace(existing_version, declared_version);
+  return decision == kReplaceNoExistingVersion || decision == kReplaceDeclaredNewer;
+}
+
+const char* FileReplaceReason(FileReplaceDecision decision) {
+  switch (decision) {
+    case kReplaceNoExistingVersion:
+      return "no file with a version at the destination";
+    case kReplaceDeclaredNewer:
+      return "the declared fileversion is newer";
+    case kKeepExistingSameOrNewer:
+      return "the existing file is as new or newer";
+    default:
+      return "the declared fileversion is not a version";
+  }
 }
 
 bool IsPlainFileName(const std::string& name) {

@@ -68,9 +68,23 @@ enum AddCodeFolder {
 // other file to the cache folder.
 int AddCodeDestination(const AddCodeEntry& entry);
 
-// Versions are compared as text, so "10,0,0,1" is lower than "9,0,0,1":
-// an existing file without a version (empty text) is always replaced.
+// Whether an "Add.Code" file replaces the one already at its destination.
+// Versions compare piece by piece as numbers (CompareVersion), so an
+// existing 10,0,0,1 is kept against a declared 9,0,0,1.
+enum FileReplaceDecision {
+  kReplaceNoExistingVersion = 0,  // missing file, or one without a version
+  kReplaceDeclaredNewer = 1,
+  kKeepExistingSameOrNewer = 2,
+  kKeepDeclaredUnreadable = 3,    // "fileversion" is not up to four numbers
+};
+FileReplaceDecision DecideFileReplace(const std::string& existing_version, const std::string& declared_version);
 bool ShouldReplaceFile(const std::string& existing_version, const std::string& declared_version);
+// Why a decision was taken, for the debug output.
+const char* FileReplaceReason(FileReplaceDecision decision);
+
+// A declared file version: one to four pieces of decimal digits (at most
+// five each), separated by "," or ".", blanks around a piece allowed.
+bool IsDeclaredFileVersion(const std::string& version);
 
 // A name that stays inside the folder it is joined to: not empty, no
 // folder separators or drive colon, not "." or "..", no control characters.

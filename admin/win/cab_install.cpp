@@ -261,7 +261,13 @@ class CabInstaller {
     if (folder.empty()) return Fail(Format(L"fail copy file. [%s to %s]", std::vector<std::wstring>{source, name}));
     std::wstring target = folder + L"\\" + name;
     std::wstring existing = FileVersionText(target);
-    if (ShouldReplaceFile(ToNarrow(existing), entry.file_version) && !CopyFileW(source.c_str(), target.c_str(), FALSE)) {
+    const bool replace = ShouldReplaceFile(ToNarrow(existing), entry.file_version);
+    OutputDebugStringW((L"[Skellan] Add.Code " + target + L" [" + existing + L"] against fileversion [" +
+                        ToWide(entry.file_version) + L"]: " + (replace ? L"copied, " : L"kept, ") +
+                        ToWide(FileReplaceReason(DecideFileReplace(ToNarrow(existing), entry.file_version))) +
+                        L"\n")
+                           .c_str());
+    if (replace && !CopyFileW(source.c_str(), target.c_str(), FALSE)) {
       if (!existing.empty()) {
         return Fail(Format(L"fail copy file. [%s:%s to %s:%s]",
                            std::vector<std::wstring>{source, FileVersionText(source), target, existing}));

@@ -12,6 +12,9 @@
 #include "core/http_url.h"
 #include "core/win/file_digest.h"
 #include "core/win/http_download.h"
+#include "core/win/module_locator.h"
+#include "core/win/module_status.h"
+#include "core/win/version_resource.h"
 #include "core/win/wide_text.h"
 
 namespace corvale {
@@ -88,6 +91,24 @@ int LogCodeForStage(int stage) {
   return 0;
 }
 
+// A success is reported only when it is true: once a package or a repair
+// has done its work the module is looked for again, and one that still
+// reads as missing or older than the setup info asks fails its row (a
+// setup program that exits without installing, a control left registered
+// at its old version).
+bool ReadsInstalledAfterwards(const ModuleInfo& module, InstallReporter* reporter) {
+  int status = EvaluateModuleStatus(module);
+  if (status != kStatusNotInstalled && status != kStatusUpdate) return true;
+  std::wstring found = L"not installed";
+  if (status == kStatusUpdate) {
+    LocatedFile located = LocateInstalledModule(module, kProductVersionItem);
+    found = ToWide(located.version) + L" older than " + ToWide(module.version);
+  }
+  reporter->SetStatusMessage(kTextFailedInstall);
+  reporter->SendSetupLog(kLogInstallFailed, L"  * Module Check After Setup : [" + found + L"]\n");
+  return false;
+}
+
 int Install(const ModuleInfo* module, const std::wstring& working_folder, const ParameterMap& parameters,
             InstallReporter* reporter) {
   reporter->SendProgress(kStageModuleStart);
@@ -98,6 +119,7 @@ int Install(const ModuleInfo* module, const std::wstring& working_folder, const 
   const std::string& user_agent = parameters.Get("browserver");
   if (IsRepairOnlyStatus(module->status)) {
     if (RepairOrRemoveModule(*module, kModeRepair, user_agent) != 0) return 0;
+    if (!ReadsInstalledAfterwards(*module, reporter)) return 0;
     reporter->SetStatusMessage(kTextInstallSuccess);
     return 1;
   }
@@ -161,6 +183,8 @@ int Install(const ModuleInfo* module, const std::wstring& working_folder, const 
     }
     RepairOrRemoveModule(*module, kModeRepair, user_agent);
   }
+  // Other kinds are only kept: nothing was installed that could be checked.
+  if ((kind == "EXE" || kind == "CAB") && !ReadsInstalledAfterwards(*module, reporter)) return 0;
   reporter->SetStatusMessage(kTextInstallSuccess);
   return 1;
 }

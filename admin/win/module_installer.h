@@ -49,6 +49,7 @@ enum PackageLogCode {
   kLogHookFailed = 9,      // installer stage 33
   kLogAddCodeFailed = 10,  // installer stage 34
   kLogUninstallFailed = 11,
+  kLogInstallFailed = 13,  // the module does not read as installed afterwards
   kLogDigestMismatch = 17,
 };
 

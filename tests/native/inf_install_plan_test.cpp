@@ -183,12 +183,39 @@ TEST(AddCodeDestination, DestDirFirstThenRuntimeThenCache) {
   }
 }
 
-TEST(ShouldReplaceFile, VersionsCompareAsText) {
-  EXPECT_TRUE(ShouldReplaceFile("10,0,0,1", "9,0,0,1"));
-  EXPECT_TRUE(ShouldReplaceFile("1,0,0,1", "1,0,0,2"));
-  EXPECT_TRUE(ShouldReplaceFile("", "1,0,0,0"));
-  EXPECT_FALSE(ShouldReplaceFile("1,0,0,2", "1,0,0,2"));
-  EXPECT_FALSE(ShouldReplaceFile("9,0,0,1", "10,0,0,1"));
+// Versions compare as numbers piece by piece: a package never puts an older
+// file over a newer one, and a version that does not read keeps the file.
+TEST(ShouldReplaceFile, VersionsCompareAsNumbers) {
+  struct Case {
+    const char* existing;
+    const char* declared;
+    FileReplaceDecision decision;
+  };
+  const Case cases[] = {
+      {"10,0,0,1", "9,0,0,1", kKeepExistingSameOrNewer},  // text order would say replace
+      {"9,0,0,1", "10,0,0,1", kReplaceDeclaredNewer},
+      {"1,0,0,9", "1,0,0,10", kReplaceDeclaredNewer},
+      {"1,0,0,1", "1,0,0,2", kReplaceDeclaredNewer},
+      {"1,0,0,2", "1,0,0,2", kKeepExistingSameOrNewer},
+      {"1,0,0,2", "1.0.0.2", kKeepExistingSameOrNewer},
+      {"1,0,0,2", "1, 0, 0, 3", kReplaceDeclaredNewer},
+      {"1,0,0,0", "2", kReplaceDeclaredNewer},
+      {"2,0,0,0", "1,9", kKeepExistingSameOrNewer},
+      {"", "1,0,0,0", kReplaceNoExistingVersion},  // missing, or no version resource
+      {"", "", kReplaceNoExistingVersion},
+      {"1,0,0,0", "", kKeepDeclaredUnreadable},
+      {"1,0,0,0", "latest", kKeepDeclaredUnreadable},
+      {"1,0,0,0", "2,0,x,1", kKeepDeclaredUnreadable},
+      {"1,0,0,0", "2,0,0,1,5", kKeepDeclaredUnreadable},
+      {"1,0,0,0", "2,,0,1", kKeepDeclaredUnreadable},
+      {"1,0,0,0", "-2,0,0,1", kKeepDeclaredUnreadable},
+      {"1,0,0,0", "99999999999,0,0,1", kKeepDeclaredUnreadable},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.decision, DecideFileReplace(c.existing, c.declared)) << c.existing << " / " << c.declared;
+    bool replace = c.decision == kReplaceNoExistingVersion || c.decision == kReplaceDeclaredNewer;
+    EXPECT_EQ(replace, ShouldReplaceFile(c.existing, c.declared)) << c.existing << " / " << c.declared;
+  }
 }
 
 TEST(PackageNames, FileNameAndKind) {

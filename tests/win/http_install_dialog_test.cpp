@@ -45,6 +45,10 @@ const wchar_t kDialogTitle[] = L"Corvale - Module Install Solution";
 const char kPresentClsid[] = "{D1A0B2C3-0000-4000-8000-0000000000A1}";
 const char kMissingClsid[] = "{D1A0B2C3-0000-4000-8000-0000000000A2}";
 const char kOtherMissingClsid[] = "{D1A0B2C3-0000-4000-8000-0000000000A3}";
+// A setup program's module, found through the program its setup leaves at
+// the path this key names (no process check).
+const char kSlowSetupKey[] = "Software\\CorvaleTest\\SlowSetup";
+const char kSlowSetupModule[] = "APPLICATION2:HKCU;Software\\CorvaleTest\\SlowSetup;Program;;RCN";
 const char kUserAgent[] =
     "Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.6099.71 Safari/537.36";
 const char kResultKeyPrefix[] = "Software\\Tovarel\\Corvale\\corvale\\Corvale";
@@ -767,10 +771,15 @@ TEST_F(HttpInstallDialogTest, FailuresAreReportedAndEndSinglePurposeRuns) {
 // While a worker runs, closing the dialog would free the rows under it: the
 // close is refused until the run has completed.
 TEST_F(HttpInstallDialogTest, CloseWaitsForTheRunningWorker) {
-  SiteModule slow = {"SlowSetup", kMissingClsid, "N", "slow_setup.exe"};
+  // The setup program runs for four seconds and leaves the program it
+  // "installs": the module reads as installed once it has run.
+  const std::string installed = testing::BinaryDirectory() + "\\slow_setup_installed.exe";
+  DeleteFileA(installed.c_str());
+  RegWriteString(HKEY_CURRENT_USER, kSlowSetupKey, "Program", installed, 0);
+  SiteModule slow = {"SlowSetup", kSlowSetupModule, "N", "slow_setup.exe"};
   slow.content = testing::ReadWholeFile(testing_support::FixturePath("idle_program.exe"));
   ASSERT_FALSE(slow.content.empty());
-  slow.option = "4";  // the setup program runs for four seconds
+  slow.option = "4 " + installed;
   Publish("slow", {slow});
   MessageBoxWatcher boxes(kCaption, true);
   ManagerRun run(Parameters("slow", "1", ""));
@@ -787,6 +796,8 @@ TEST_F(HttpInstallDialogTest, CloseWaitsForTheRunningWorker) {
   EXPECT_EQ(std::vector<std::string>{"Setup completed."}, Texts(boxes.Seen()));
   EXPECT_EQ("SlowSetup|install success|x\n", Describe(ReadRows(run.process(), list)));
   EXPECT_EQ("0", CloseAndResult(&run, dialog));
+  DeleteFileA(installed.c_str());
+  RegDeleteTree(HKEY_CURRENT_USER, kSlowSetupKey, 0);
 }
 
 // A control whose file cannot be deleted (this test holds it open) fails
@@ -1011,13 +1022,16 @@ HWND AnyManagerDialog(DWORD* pid) {
 // The manager killed while a setup program runs: the page's call ends with
 // 12 and the library's notice, and the next call installs the module.
 TEST_F(HttpFaultInstallDialogTest, ManagerKilledMidInstallThenTheNextRunSucceeds) {
-  SiteModule slow = {"SlowSetup", kMissingClsid, "N", "slow_setup.exe"};
-  slow.content = testing::ReadWholeFile(testing_support::FixturePath("idle_program.exe"));
-  ASSERT_FALSE(slow.content.empty());
   // The setup program runs for three seconds and leaves a mark once it
   // runs: killing the manager while it is still starting its program can
   // leave the program suspended for good (seen under Wine), holding its file.
-  const std::string started = testing::BinaryDirectory() + "\\killed_setup_started.txt";
+  // The mark is the program it "installs": the module reads as installed
+  // once it has run.
+  const std::string started = testing::BinaryDirectory() + "\\killed_setup_started.exe";
+  RegWriteString(HKEY_CURRENT_USER, kSlowSetupKey, "Program", started, 0);
+  SiteModule slow = {"SlowSetup", kSlowSetupModule, "N", "slow_setup.exe"};
+  slow.content = testing::ReadWholeFile(testing_support::FixturePath("idle_program.exe"));
+  ASSERT_FALSE(slow.content.empty());
   slow.option = "3 " + started;
   Publish("killed", {slow});
   sites_.push_back("killed");
@@ -1078,6 +1092,7 @@ TEST_F(HttpFaultInstallDialogTest, ManagerKilledMidInstallThenTheNextRunSucceeds
   EXPECT_NE(std::string::npos,
             server_.ReadAccessLog().find("&cwURL=killed&moduleName=SlowSetup&moduleVer=1%2E2%2E3%2E4&resultCode=0000"));
   DeleteFileA(started.c_str());
+  RegDeleteTree(HKEY_CURRENT_USER, kSlowSetupKey, 0);
 }
 
 }  // namespace

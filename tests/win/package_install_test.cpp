@@ -18,6 +18,7 @@
 #include "core/sha256.h"
 #include "core/text_util.h"
 #include "core/win/registry.h"
+#include "core/win/version_resource.h"
 #include "core/win/wide_text.h"
 #include "tests/win/support/message_box_watcher.h"
 #include "tests/win/support/test_files.h"
@@ -36,6 +37,11 @@ const char kProbeKey[] = "Software\\CorvaleTest\\SetupProbe";
 const char kInfDefaultKey[] = "Software\\CorvaleTest\\InfDefault";
 const char kProbeClass[] = "{5C0A1E00-0000-4C0A-8000-00000000C0DE}";
 const char kCaption[] = "CorvaleAdm";
+// Modules that read as installed once the setup probe, or the default
+// installation of default_install.inf, has run.
+const char kProbeRanModule[] = "APPLICATION2:HKCU;Software\\CorvaleTest\\SetupProbe;Program;;RCNVE";
+const char kInfDefaultModule[] = "APPLICATION2:HKCU;Software\\CorvaleTest\\InfDefault;Installed;;RCNVE";
+const char kCacheProbe[] = "C:\\Cache\\activex_probe.dll";
 const char kUserAgent[] = "Mozilla/5.0 (Windows NT 6.1; Trident/7.0; rv:11.0) like Gecko";
 
 class RecordingReporter : public InstallReporter {
@@ -75,6 +81,18 @@ std::string WindowsFolder() {
   return ToNarrow(std::wstring(path, length));
 }
 
+// Registers a copy of the probe control the way its own DllRegisterServer
+// does it for the installer.
+bool RegisterProbe(const std::string& path) {
+  HMODULE library = LoadLibraryW(ToWide(path).c_str());
+  if (library == NULL) return false;
+  typedef HRESULT(WINAPI * Register)();
+  Register entry = reinterpret_cast<Register>(GetProcAddress(library, "DllRegisterServer"));
+  bool registered = entry != NULL && entry() == S_OK;
+  FreeLibrary(library);
+  return registered;
+}
+
 std::string RegisteredServer() {
   return RegReadString(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kProbeClass + "\\InprocServer32", "", 0);
 }
@@ -105,10 +123,10 @@ class HttpPackageInstall : public ::testing::Test {
   ModuleInfo* Serve(const std::string& name, const std::string& bytes) {
     EXPECT_TRUE(server_.WriteDocument("site/pkg/" + name, bytes));
     module_.name = "probe";
-    module_.version = "1.0.0.1";
+    module_.version = "Self_Check";  // present is enough
     module_.cab = "pkg/" + name;
     module_.hash = Sha256Hex(bytes);
-    module_.clsid = "application/x-corvale-probe";  // a plug-in type: no repair step
+    module_.clsid = kProbeRanModule;
     module_.status = 1;
     return &module_;
   }
@@ -266,6 +284,7 @@ TEST_F(HttpPackageInstall, OtherKindsAreOnlyKept) {
 
 TEST_F(HttpPackageInstall, CabinetWithDefaultInstallInf) {
   ServeFile("default_install.cab", Package("default_install.cab"));
+  module_.clsid = kInfDefaultModule;
   RecordingReporter reporter;
   EXPECT_EQ(1, Install(&reporter));
   EXPECT_EQ(kTextInstallSuccess, reporter.statuses.back());
@@ -279,6 +298,7 @@ TEST_F(HttpPackageInstall, CabinetWithHooksAndAddCode) {
   RegDeleteTree(HKEY_CURRENT_USER, std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Stats\\") + kProbeClass, 0);
   ServeFile("add_code.cab", Package("add_code.cab"));
   module_.clsid = std::string("ACTIVEX:") + kProbeClass;
+  module_.version = "1.0.0.1";
   RecordingReporter reporter;
   EXPECT_EQ(1, Install(&reporter));
   EXPECT_EQ(kTextInstallSuccess, reporter.statuses.back());
@@ -307,6 +327,8 @@ TEST_F(HttpPackageInstall, CabinetWithOneControlAndNoInf) {
   const std::string copy = WindowsFolder() + "\\Downloaded Program Files\\activex_probe.ocx";
   DeleteFileW(ToWide(copy).c_str());
   ServeFile("control_only.cab", Package("control_only.cab"));
+  module_.clsid = std::string("ACTIVEX:") + kProbeClass;
+  module_.version = "1.0.0.1";
   RecordingReporter reporter;
   EXPECT_EQ(1, Install(&reporter));
   EXPECT_TRUE(Exists(copy));
@@ -372,6 +394,7 @@ TEST_F(HttpPackageInstall, RepairOnlyStatusNeedsNoDownload) {
   const std::string settings = std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Settings\\") + kProbeClass;
   RegDeleteTree(HKEY_CURRENT_USER, stats, 0);
   RegWriteString(HKEY_CURRENT_USER, settings, "Flags", "1", 0);
+  ASSERT_TRUE(RegisterProbe(Package("activex_probe.dll")));
   module_.name = "probe";
   module_.clsid = std::string("ACTIVEX:") + kProbeClass;
   module_.cab = "pkg/never-fetched.cab";
@@ -382,6 +405,71 @@ TEST_F(HttpPackageInstall, RepairOnlyStatusNeedsNoDownload) {
   EXPECT_EQ(std::string::npos, server_.ReadAccessLog().find("never-fetched"));
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, stats + "\\iexplore\\AllowedDomains\\*", 0, false));
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, settings, 0, false));
+}
+
+// An "Add.Code" file replaces the one in the cache folder only when its
+// declared version is newer, compared as numbers: 1,0,0,10 is newer than
+// 1,0,0,9 (upgraded), and 1,0,0,9 never replaces 1,0,0,10 (kept).
+TEST_F(HttpPackageInstall, AddCodeFileVersionsCompareAsNumbers) {
+  struct Case {
+    const char* existing;  // folder below bin/package of the copy already registered
+    const char* cabinet;
+    const char* required;  // the module's version in the setup info
+    const char* after;     // the registered file's version afterwards
+  };
+  const Case cases[] = {
+      {"v1009", "upgrade.cab", "1.0.0.10", "1.0.0.10"},
+      {"v1010", "downgrade.cab", "1.0.0.9", "1.0.0.10"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(CopyFileW(ToWide(Package(std::string(c.existing) + "\\activex_probe.dll")).c_str(),
+                          ToWide(kCacheProbe).c_str(), FALSE));
+    ASSERT_TRUE(RegisterProbe(kCacheProbe));
+    ServeFile(c.cabinet, Package(c.cabinet));
+    module_.clsid = std::string("ACTIVEX:") + kProbeClass;
+    module_.version = c.required;
+    RecordingReporter reporter;
+    EXPECT_EQ(1, Install(&reporter)) << c.cabinet;
+    EXPECT_EQ(kTextInstallSuccess, reporter.statuses.back()) << c.cabinet;
+    EXPECT_TRUE(reporter.logs.empty()) << c.cabinet;
+    EXPECT_EQ(c.after, ReadVersionResource(kCacheProbe, kProductVersionItem)) << c.cabinet;
+    EXPECT_TRUE(EqualsNoCase(kCacheProbe, RegisteredServer())) << RegisteredServer();
+  }
+  ExpectNoMessages();
+}
+
+// A success is reported only when it is true: a package that ran without
+// error but left the module missing or older than the setup info asks
+// fails its row with "failed install" and setup-log code 13.
+TEST_F(HttpPackageInstall, ModuleStillMissingOrOutdatedAfterTheInstallFailsItsRow) {
+  struct Case {
+    const char* package;  // below bin/
+    const char* clsid;
+    const char* version;
+    const char* detail;
+  };
+  const std::string control = std::string("ACTIVEX:") + kProbeClass;
+  const Case cases[] = {
+      // The setup program runs and exits 0, but installs nothing the module is found by.
+      {"setup_probe.exe", "APPLICATION2:HKCU;Software\\CorvaleTest\\NeverWritten;Program;;RCNVE", "Self_Check",
+       "  * Module Check After Setup : [not installed]\n"},
+      // The cabinet installs the control at 1.0.0.10; the setup info wants 1.0.0.11.
+      {"package\\upgrade.cab", control.c_str(), "1.0.0.11", "  * Module Check After Setup : [1.0.0.10 older than 1.0.0.11]\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = BinaryDirectory() + "\\" + c.package;
+    ServeFile(path.substr(path.rfind('\\') + 1), path);
+    module_.clsid = c.clsid;
+    module_.version = c.version;
+    RecordingReporter reporter;
+    EXPECT_EQ(0, Install(&reporter)) << c.package;
+    EXPECT_EQ((std::vector<int>{kTextDownloading, kTextVerifying, kTextInstalling, kTextFailedInstall}),
+              reporter.statuses)
+        << c.package;
+    ASSERT_EQ(1u, reporter.logs.size()) << c.package;
+    EXPECT_EQ(kLogInstallFailed, reporter.logs[0].first);
+    EXPECT_EQ(c.detail, reporter.logs[0].second);
+  }
 }
 
 TEST(PackageWorkingFolder, CreatedHiddenAndEmptiedEachRun) {
