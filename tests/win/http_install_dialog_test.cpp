@@ -1080,7 +1080,7 @@ TEST_F(HttpFaultInstallDialogTest, ManagerKilledMidInstallThenTheNextRunSucceeds
       EXPECT_EQ(12, call.result);
       std::vector<SeenBox> seen = testing::WaitForBoxes(&library_boxes, 1);
       ASSERT_EQ(1u, seen.size());
-      EXPECT_EQ("[-6]", seen[0].text.substr(seen[0].text.size() - 4));
+      EXPECT_EQ("[-11]", seen[0].text.substr(seen[0].text.size() - 5));  // ended without result
       // The orphaned setup program runs to its own end.
       std::string orphan = testing::BinaryDirectory() + "\\tovarel_temp\\slow_setup.exe";
       EXPECT_TRUE(WaitFor(nullptr, [&] { return !IsProcessRunning(orphan); }));
