@@ -36,7 +36,8 @@ done
 # (by the PID the server script keeps) however the run ends.
 win_results="$win_build/bench-win-results.txt"
 if [ "$windows" = 1 ]; then
-  win_targets=(corvale_win_status_list_latency_bench corvale_win_install_bench corvale_win_peak_memory_bench)
+  win_targets=(corvale_win_status_list_latency_bench corvale_win_install_bench corvale_win_peak_memory_bench
+    corvale_win_soak_bench)
   cmake -S . -B "$win_build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw32.cmake \
     -DCMAKE_BUILD_TYPE=Release -DCORVALE_THIRD_PARTY="$third" >/dev/null
   for target in "${win_targets[@]}"; do cmake --build "$win_build" -j2 --target "$target"; done
@@ -252,6 +253,50 @@ doubling, so a 100 MiB body briefly needs 64 + 128 MiB of address space),
 and a 700 MiB package failed for want of memory in the 32-bit process. With
 the download streamed the 100 MiB package takes the figure in the table, and
 a 700 MiB package installs at about the same peak (16.2 MiB measured).
+NOTES
+
+  # The soak: one process, the plug-in loaded as the host does, many rounds
+  # of page calls; growth from the end of the warm-up to the end.
+  awk -F'|' '
+$1 == "result" { value[$2] = $3 }
+function show(figure, unit) { return unit == "MiB" ? sprintf("%.2f MiB", figure) : sprintf("%d", figure) }
+function row(title, warm, end, growth, unit, goal, limit, strict) {
+  if (!(growth in value)) { printf "| %s | missing | | | %s | no |\n", title, goal; return }
+  met = (strict ? value[growth] <= limit : value[growth] < limit) ? "yes" : "no"
+  # GetGuiResources answers 0 under Wine: nothing was measured.
+  if (end != "" && warm == "" && value[end] == 0) met = "not measured (the counter reads 0)"
+  shown = (value[growth] >= 0 ? "+" : "") show(value[growth], unit)
+  if (warm == "") printf "| %s | | | %s | %s | %s |\n", title, shown, goal, met
+  else printf "| %s | %s | %s | %s | %s | %s |\n", title, show(value[warm], unit), show(value[end], unit), shown, goal, met
+}
+END {
+  print ""
+  print "### Soak: one browser process"
+  print ""
+  printf "`corvale_win_soak_bench`: %d rounds in one process after a warm-up of 100; each round is what a page\n", value["soak_rounds"]
+  print "asks: `SetProperty` x10, `GetSerial`, `CheckStatus` and the three status lists, for a 50-module"
+  print "site of every type, through the bridge plug-in loaded as the host framework loads it."
+  print ""
+  print "| Measurement | After warm-up | At the end | Growth | Goal | Met |"
+  print "|---|---|---|---|---|---|"
+  row("Private bytes", "soak_private_warm", "soak_private_end", "soak_private_growth", "MiB", "under 1 MiB", 1, 0)
+  row("Handles", "soak_handles_warm", "soak_handles_end", "soak_handle_growth", "", "zero", 0, 1)
+  row("GDI objects", "", "soak_gdi_end", "soak_gdi_growth", "", "zero", 0, 1)
+  row("USER objects", "", "soak_user_end", "soak_user_growth", "", "zero", 0, 1)
+  row("Top-level windows", "", "", "soak_window_growth", "", "zero", 0, 1)
+}' "$win_results" >>"$report.tmp"
+  cat >>"$report.tmp" <<'NOTES'
+
+Under Wine 8 some counters a Windows machine gives are missing, and the
+program reads the same facts another way: `PrivateUsage` of
+`GetProcessMemoryInfo` reads 0, so private bytes are the committed private
+regions summed with `VirtualQuery`; `GetProcessHandleCount` answers 0, so
+handles are counted by asking `GetHandleInformation` after every handle
+value. `GetGuiResources` is a stub that answers 0 for GDI and USER objects,
+so those two rows show nothing under Wine (on Windows they are real); the
+count of the process's top-level windows stands in for USER objects. The
+program reads everything once before the first round, so that what the
+readings themselves open is not counted as growth.
 NOTES
 else
   printf '\n## Windows side\n\nNot measured in this run (CORVALE_BENCH_WINDOWS=0).\n' >>"$report.tmp"
