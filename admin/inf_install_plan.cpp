@@ -166,7 +166,11 @@ const char* FileReplaceReason(FileReplaceDecision decision) {
 }
 
 bool IsPlainFileName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
+  if (name.empty()) return false;
+  // Windows drops a name's trailing dots and blanks: "..." or ".. " would
+  // name the folder or its parent, "setup.exe." another file than checked.
+  char last = name[name.size() - 1];
+  if (last == '.' || last == ' ') return false;
   for (unsigned char c : name) {
     if (c < 0x20 || c == '\\' || c == '/' || c == ':') return false;
   }

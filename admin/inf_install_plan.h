@@ -87,7 +87,9 @@ const char* FileReplaceReason(FileReplaceDecision decision);
 bool IsDeclaredFileVersion(const std::string& version);
 
 // A name that stays inside the folder it is joined to: not empty, no
-// folder separators or drive colon, not "." or "..", no control characters.
+// folder separators or drive colon, no control characters, and not ending
+// in a dot or a blank (Windows drops those, so "." and ".." and "..." or
+// "a.exe." would name something else than the text says).
 // Names from INF files, cabinets and URLs are checked with it before use.
 bool IsPlainFileName(const std::string& name);
 

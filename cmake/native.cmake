@@ -38,6 +38,14 @@ if(ADMIN_SOURCES)
   list(APPEND _native_libs corvale_admin_core)
 endif()
 
+# The uninstaller's platform-free rules (which install folders it may remove).
+file(GLOB UNINSTALL_RULE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/uninstall/*.cpp)
+if(UNINSTALL_RULE_SOURCES)
+  add_library(corvale_uninstall_rules STATIC ${UNINSTALL_RULE_SOURCES})
+  target_include_directories(corvale_uninstall_rules PUBLIC ${CMAKE_SOURCE_DIR})
+  list(APPEND _native_libs corvale_uninstall_rules)
+endif()
+
 file(GLOB NATIVE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*_test.cpp)
 add_executable(corvale_native_tests ${NATIVE_TEST_SOURCES})
 target_link_libraries(corvale_native_tests PRIVATE ${_native_libs} GTest::gtest GTest::gtest_main

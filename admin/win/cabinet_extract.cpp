@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "admin/inf_install_plan.h"
+#include "admin/cabinet_member_name.h"
 #include "core/win/wide_text.h"
 
 namespace corvale {
@@ -87,20 +87,6 @@ std::string Signature(const std::wstring& path) {
   CloseHandle(file);
   if (!ok || read != sizeof(bytes)) return std::string();
   return std::string(bytes, sizeof(bytes));
-}
-
-// A name stored in the cabinet, relative to the extraction folder: each
-// piece between backslashes must be a plain file name.
-bool IsRelativeName(const std::string& name) {
-  if (name.empty()) return false;
-  std::string::size_type start = 0;
-  for (;;) {
-    std::string::size_type slash = name.find_first_of("\\/", start);
-    std::string piece = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    if (!IsPlainFileName(piece)) return false;
-    if (slash == std::string::npos) return true;
-    start = slash + 1;
-  }
 }
 
 FNALLOC(Allocate) { return std::malloc(cb); }
@@ -353,7 +339,7 @@ int CExtract::ExtractFile(const std::wstring& cabinet, const std::wstring& folde
 }
 
 INT_PTR CExtract::CopyFileNotification(const char* name, long size) {
-  if (name == NULL || !IsRelativeName(name)) {
+  if (name == NULL || !IsCabinetMemberName(name)) {
     Fail(kExtractCorrupt, 0);
     return -1;
   }

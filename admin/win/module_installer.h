@@ -102,7 +102,8 @@ int UninstallModule(const ModuleInfo* module, const ParameterMap& parameters,
 
 // The product's install folder + "\tovarel_temp\": emptied of anything an
 // earlier run left, created and hidden. Empty when the install folder is
-// unknown or the folder cannot be made.
+// unknown, is no absolute folder path (WorkingFolderPath), or the folder
+// cannot be made.
 std::wstring CreateWorkingFolder();
 // The same below an explicit folder (no trailing backslash needed).
 std::wstring CreateWorkingFolderIn(const std::wstring& install_folder);

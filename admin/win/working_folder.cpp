@@ -5,6 +5,7 @@
 #include <string>
 
 #include "admin/win/module_installer.h"
+#include "admin/working_folder_path.h"
 #include "core/win/install_location.h"
 #include "core/win/scoped_handles.h"
 #include "core/win/wide_text.h"
@@ -12,8 +13,6 @@
 namespace corvale {
 
 namespace {
-
-const wchar_t kWorkingFolderName[] = L"tovarel_temp";
 
 std::wstring WithoutTrailingSlash(const std::wstring& folder) {
   std::wstring trimmed = folder;
@@ -75,9 +74,9 @@ int DeleteWorkingFolder(const std::wstring& folder) {
 }
 
 std::wstring CreateWorkingFolderIn(const std::wstring& install_folder) {
-  std::wstring base = WithoutTrailingSlash(install_folder);
-  if (base.empty()) return std::wstring();
-  std::wstring path = base + L"\\" + kWorkingFolderName;
+  std::wstring folder = WorkingFolderPath(install_folder);
+  if (folder.empty()) return std::wstring();
+  std::wstring path = WithoutTrailingSlash(folder);
   DeleteWorkingFolder(path);
   if (!CreateDirectoryW(path.c_str(), NULL)) {
     // What is left may be a folder that could not be emptied (a file in it

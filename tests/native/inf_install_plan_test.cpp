@@ -233,6 +233,11 @@ TEST(PackageNames, FileNameAndKind) {
       {"http://h/p/..", "", ""},
       {"http://h/p/a\\..\\b.exe", "", ""},
       {"http://h/p/c:x.exe", "", ""},
+      // Windows would drop the trailing dots and blanks: the folder itself,
+      // its parent, or another file than the one checked.
+      {"http://h/p/...", "", ""},
+      {"http://h/p/.. ", "", ""},
+      {"http://h/p/setup.exe.", "", ""},
       {"", "", ""},
   };
   for (const Case& c : cases) {
