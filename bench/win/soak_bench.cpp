@@ -38,7 +38,30 @@ struct Counts {
   unsigned long gdi = 0;
   unsigned long user = 0;
   unsigned long windows = 0;
+  double heap_bytes = 0;       // allocated in the process's heaps
+  unsigned long heap_blocks = 0;
 };
+
+// What the process's heaps hold allocated: blocks and their bytes. Private
+// bytes move in steps when a heap takes another region and rarely give it
+// back; a leak shows here as growth round after round.
+void MeasureHeaps(Counts* counts) {
+  HANDLE heaps[256];
+  DWORD count = GetProcessHeaps(256, heaps);
+  if (count > 256) count = 256;
+  for (DWORD i = 0; i < count; ++i) {
+    if (!HeapLock(heaps[i])) continue;
+    PROCESS_HEAP_ENTRY entry;
+    entry.lpData = NULL;
+    while (HeapWalk(heaps[i], &entry)) {
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) {
+        counts->heap_bytes += entry.cbData;
+        ++counts->heap_blocks;
+      }
+    }
+    HeapUnlock(heaps[i]);
+  }
+}
 
 // Committed private memory, region by region: what "private bytes" counts.
 // (Wine 8 leaves PrivateUsage at 0.)
@@ -136,12 +159,15 @@ Counts Measure() {
   counts.gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   counts.user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
   EnumWindows(CountOwnWindow, reinterpret_cast<LPARAM>(&counts.windows));
+  MeasureHeaps(&counts);
   return counts;
 }
 
 void PrintCounts(const char* when, int round, const Counts& counts) {
-  std::printf("counts|%s|round %d|private %.0f bytes|handles %lu|gdi %lu|user %lu|top-level windows %lu\n", when,
-              round, counts.private_bytes, counts.handles, counts.gdi, counts.user, counts.windows);
+  std::printf("counts|%s|round %d|private %.0f bytes|heap %.0f bytes in %lu blocks|handles %lu|gdi %lu|user %lu"
+              "|top-level windows %lu\n",
+              when, round, counts.private_bytes, counts.heap_bytes, counts.heap_blocks, counts.handles, counts.gdi,
+              counts.user, counts.windows);
   std::fflush(stdout);
 }
 
@@ -284,6 +310,11 @@ int Run(int rounds, int warm_up) {
   PrintResult("soak_private_warm", warm.private_bytes / kMiB, "MiB");
   PrintResult("soak_private_end", end.private_bytes / kMiB, "MiB");
   PrintResult("soak_private_growth", (end.private_bytes - warm.private_bytes) / kMiB, "MiB");
+  PrintResult("soak_heap_warm", warm.heap_bytes / kMiB, "MiB");
+  PrintResult("soak_heap_end", end.heap_bytes / kMiB, "MiB");
+  PrintResult("soak_heap_growth", (end.heap_bytes - warm.heap_bytes) / kMiB, "MiB");
+  PrintResult("soak_heap_block_growth", static_cast<double>(end.heap_blocks) - static_cast<double>(warm.heap_blocks),
+              "blocks");
   PrintResult("soak_handles_warm", warm.handles, "handles");
   PrintResult("soak_handles_end", end.handles, "handles");
   PrintResult("soak_handle_growth", static_cast<double>(end.handles) - static_cast<double>(warm.handles), "handles");
