@@ -14,7 +14,7 @@ file(GLOB CORE_WIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/core/win/*.cpp)
 add_library(corvale_core STATIC ${CORE_SOURCES} ${CORE_WIN_SOURCES})
 target_include_directories(corvale_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(corvale_core PUBLIC tinyxml advapi32 ole32 uuid shell32 user32 version
-                      wininet psapi netapi32 ws2_32)
+                      wininet psapi netapi32 ws2_32 crypt32)
 
 # Module library: Corvale.dll
 file(GLOB MODULE_WIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/module/win/*.cpp)
@@ -43,6 +43,8 @@ target_link_libraries(pontara-host PRIVATE ole32 uuid)
 # The site operator's sealing tool, also as a Windows program: the Windows
 # tests seal their sites with it.
 add_executable(corvale-seal ${CMAKE_SOURCE_DIR}/tools/seal/corvale_seal.cpp
+               ${CMAKE_SOURCE_DIR}/tools/seal/operator_commands.cpp
+               ${CMAKE_SOURCE_DIR}/tools/seal/operator_keys_cryptoapi.cpp
                ${CMAKE_SOURCE_DIR}/tools/seal/setup_info_check.cpp ${CMAKE_SOURCE_DIR}/tools/seal/file_sha256.cpp
                ${ADMIN_SOURCES})
 target_link_libraries(corvale-seal PRIVATE corvale_core)

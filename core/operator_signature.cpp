@@ -294,7 +294,7 @@ bool SiteTrust::AllowsUrl(const std::string& url) const {
 
 SiteTrust BeginSiteTrust(const SitePins& pins, const std::string& server_url) {
   SiteTrust trust;
-  if (pins.keys.empty() && !pins.require_keys) return trust;
+  if (!pins.pinned && !pins.require_keys) return trust;
   trust.pinned = true;
   if (ServerUrlPrefix(server_url, &trust.server_prefix) && IsOriginPrefix(trust.server_prefix)) {
     trust.prefixes.push_back(trust.server_prefix);
@@ -302,7 +302,7 @@ SiteTrust BeginSiteTrust(const SitePins& pins, const std::string& server_url) {
     trust.server_prefix.clear();
     trust.result = kSiteRefusedServerUrl;
   }
-  if (pins.keys.empty()) trust.result = kSiteRefusedNotPinned;
+  if (!pins.pinned) trust.result = kSiteRefusedNotPinned;
   return trust;
 }
 

@@ -119,7 +119,8 @@ typedef bool (*OperatorSignatureVerifier)(const std::string& key_der, const std:
 
 // What a machine knows about a site before it opens its envelope.
 struct SitePins {
-  std::vector<std::string> keys;  // decoded pinned keys of this site GUID; empty: not pinned
+  bool pinned = false;            // the machine holds a SiteKeys value for this site GUID
+  std::vector<std::string> keys;  // its decoded keys (none usable: nothing verifies)
   bool require_keys = false;      // the machine's RequireSiteKeys policy is 1
 };
 

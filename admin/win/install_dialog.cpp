@@ -131,6 +131,7 @@ class InstallDialog {
   int last_outcome_ = 0;
   HFONT band_font_ = NULL;
   HBITMAP title_image_ = NULL;
+  SiteTrust site_trust_;  // what the site check allows beyond the module server
 };
 
 int InstallDialog::Run() {
@@ -296,7 +297,7 @@ void InstallDialog::StartUp() {
   context_.dialog = window_;
   context_.parameters = &parameters_;
   context_.log = NewLogManager(window_);
-  int loaded = LoadModuleLists(parameters_, ui_type_, context_.log, &install_list_, &uninstall_list_);
+  int loaded = LoadModuleLists(parameters_, ui_type_, context_.log, &install_list_, &uninstall_list_, &site_trust_);
   LayOut();
   if (loaded != 0) {
     // Without the setup info nothing is known to be installed: no "all
@@ -318,7 +319,7 @@ void InstallDialog::StartUp() {
       return;
     }
   }
-  title_image_ = LoadTitleImage(parameters_.Get("skellanurl"), parameters_.Get("titleimgurl"));
+  title_image_ = LoadTitleImage(parameters_.Get("skellanurl"), parameters_.Get("titleimgurl"), site_trust_);
   if (title_image_ != NULL) InvalidateRect(window_, NULL, TRUE);
 }
 

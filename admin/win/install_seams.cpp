@@ -32,6 +32,10 @@ void InitializeLogManager(CLogManager* log, const ParameterMap& parameters) {
   if (log != NULL) log->Initialize(parameters);
 }
 
+void SetLogSiteTrust(CLogManager* log, const SiteTrust& trust) {
+  if (log != NULL) log->site_trust = trust;
+}
+
 int SendLog(int result_code, CLogManager* log, const std::wstring& module_name,
             const std::wstring& module_version, const std::wstring& detail) {
   return SendSetupLog(result_code, log, module_name, module_version, detail);

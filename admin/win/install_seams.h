@@ -10,6 +10,7 @@
 
 #include "admin/win/module_installer.h"
 #include "core/module_info.h"
+#include "core/operator_signature.h"
 
 namespace corvale {
 
@@ -28,6 +29,8 @@ CLogManager* NewLogManager(HWND window);
 void DeleteLogManager(CLogManager* log);
 // Fills the parameter fields; called when the module lists are loaded.
 void InitializeLogManager(CLogManager* log, const ParameterMap& parameters);
+// What the site check allows the log sender to reach.
+void SetLogSiteTrust(CLogManager* log, const SiteTrust& trust);
 int SendLog(int result_code, CLogManager* log, const std::wstring& module_name,
             const std::wstring& module_version, const std::wstring& detail);
 

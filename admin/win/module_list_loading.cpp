@@ -18,6 +18,7 @@
 #include "core/win/module_status.h"
 #include "core/win/service_control.h"
 #include "core/win/setup_info_fetch.h"
+#include "core/win/site_keys.h"
 #include "core/win/wide_text.h"
 
 namespace corvale {
@@ -72,11 +73,22 @@ void AddUninstallRow(ModuleInfo* module, int ui_type, bool simple_list, CModuleL
 }  // namespace
 
 int LoadModuleLists(const ParameterMap& parameters, int ui_type, CLogManager* log, CModuleList* install_list,
-                    CModuleList* uninstall_list) {
+                    CModuleList* uninstall_list, SiteTrust* trust) {
   InitializeLogManager(log, parameters);
   const std::string& site_guid = parameters.Get("siteguid");
   std::string url = SetupInfoUrl(parameters.Get("skellanurl"), parameters.Get("siteurl"),
                                  parameters.Get("skellanpluginpath"));
+
+  // Until the envelope verifies, a site the machine pins may reach its
+  // module server only.
+  SitePins pins;
+  *trust = BeginSiteCheck(site_guid, parameters.Get("skellanurl"), "[Skellan] ", &pins);
+  SetLogSiteTrust(log, *trust);
+  if (trust->Refused()) {
+    return ReportFailure(kFetchEnvelopeFailed, kEnvelopeBadSignature, log,
+                         EnvelopeFormatReport(url, site_guid, std::string(), kEnvelopeBadSignature) +
+                             SiteRefusalReportLine(*trust));
+  }
 
   std::string downloaded;
   int code = DownloadToString(url, NULL, 0, 0, &downloaded);
@@ -84,6 +96,16 @@ int LoadModuleLists(const ParameterMap& parameters, int ui_type, CLogManager* lo
 
   std::string script;
   code = OpenEnvelope(downloaded, site_guid, &script);
+  if (code == 0) {
+    FinishSiteCheck(downloaded, site_guid, script, pins, "[Skellan] ", trust);
+    SetLogSiteTrust(log, *trust);
+    if (trust->Refused()) {
+      script.clear();
+      return ReportFailure(kFetchEnvelopeFailed, kEnvelopeBadSignature, log,
+                           EnvelopeFormatReport(url, site_guid, downloaded, kEnvelopeBadSignature) +
+                               SiteRefusalReportLine(*trust));
+    }
+  }
   if (code != 0) return ReportFailure(kFetchEnvelopeFailed, code, log, EnvelopeFormatReport(url, site_guid, downloaded, code));
 
   ModuleChain rest = ParseSetupInfo(script);

@@ -4,6 +4,8 @@
 #ifndef CORVALE_ADMIN_WIN_MODULE_LIST_LOADING_H
 #define CORVALE_ADMIN_WIN_MODULE_LIST_LOADING_H
 
+#include "core/operator_signature.h"
+
 namespace corvale {
 
 class CLogManager;
@@ -15,8 +17,11 @@ class ParameterMap;
 // uses for the same failure (kFetchDownloadFailed, kFetchEnvelopeFailed,
 // kFetchNoModule of core/win/setup_info_fetch.h): the report then went to
 // the setup log and the lists stay empty.
+// A site the machine pins (or refuses by policy) is checked first: a
+// refusal is the envelope format failure with code 15, and `trust` (also
+// handed to the log sender) says which other servers the site may use.
 int LoadModuleLists(const ParameterMap& parameters, int ui_type, CLogManager* log, CModuleList* install_list,
-                    CModuleList* uninstall_list);
+                    CModuleList* uninstall_list, SiteTrust* trust);
 
 }  // namespace corvale
 

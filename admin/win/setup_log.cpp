@@ -9,6 +9,7 @@
 #include "core/browser_detect.h"
 #include "core/environment_properties.h"
 #include "core/win/http_download.h"
+#include "core/win/site_keys.h"
 #include "core/win/os_display_info.h"
 #include "core/win/wide_text.h"
 
@@ -65,6 +66,7 @@ int Send(int result_code, CLogManager* log, const std::wstring& module_name, con
   std::wstring wide_url = ToWide(url);
   DebugLine(L"\n[Skellan] LogServer URL : " + wide_url + L"\n");
 
+  if (!AllowSiteUrl(log->site_trust, url, "setup log", "[Skellan] ")) return 0;
   std::string response;
   if (DownloadToString(url, NULL, 0, 0, &response) != 0) {
     ShowNotice(*log, LoadUiText(kTextSetupLogNotSent) + L"\n * URL : " + wide_url);

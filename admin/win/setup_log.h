@@ -9,6 +9,7 @@
 #include <string>
 
 #include "admin/setup_result.h"
+#include "core/operator_signature.h"
 
 namespace corvale {
 
@@ -53,6 +54,10 @@ class CLogManager {
   std::wstring os_type_detail;    // -> osTypeDetail
   int notify;                     // 1: failures are shown to the user
   HWND window;                    // receiver of kSetupLogNoticeMessage, or NULL
+  // What the site's envelope check allows: for a site the machine pins, a
+  // log URL outside the module server and the signed origins is not
+  // requested (a debug line says so).
+  SiteTrust site_trust;
 };
 
 // Reports `result_code` (SetupResult) for a module to the log server.

@@ -7,6 +7,7 @@
 #include "core/http_url.h"
 #include "core/win/http_download.h"
 #include "core/win/scoped_handles.h"
+#include "core/win/site_keys.h"
 
 namespace corvale {
 
@@ -72,11 +73,12 @@ HBITMAP Decode(const std::string& data) {
 
 }  // namespace
 
-HBITMAP LoadTitleImage(const std::string& server_url, const std::string& image_url) {
+HBITMAP LoadTitleImage(const std::string& server_url, const std::string& image_url, const SiteTrust& trust) {
   if (image_url.empty()) return NULL;
   std::string url = JoinServerUrl(server_url, image_url, true);
+  if (url.empty() || !AllowSiteUrl(trust, url, "title image", "[Skellan] ")) return NULL;
   std::string data;
-  if (url.empty() || DownloadToString(url, NULL, 0, 0, &data) != 0 || data.empty()) return NULL;
+  if (DownloadToString(url, NULL, 0, 0, &data) != 0 || data.empty()) return NULL;
   HBITMAP bitmap = Decode(data);
   BITMAP size = {};
   if (bitmap != NULL && GetObjectW(bitmap, sizeof(size), &size) != 0) {

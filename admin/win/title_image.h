@@ -8,12 +8,16 @@
 
 #include <string>
 
+#include "core/operator_signature.h"
+
 namespace corvale {
 
 // The decoded image (BMP, GIF, JPEG or PNG, whatever GDI+ reads), or NULL
 // when there is no URL, the download fails or the data is no image. The
 // caller deletes the bitmap.
-HBITMAP LoadTitleImage(const std::string& server_url, const std::string& image_url);
+// For a site the machine pins, an image URL outside the module server and
+// the signed origins is not fetched (a debug line says so).
+HBITMAP LoadTitleImage(const std::string& server_url, const std::string& image_url, const SiteTrust& trust);
 
 }  // namespace corvale
 

@@ -12,6 +12,7 @@
 #include "core/win/http_download.h"
 #include "core/win/module_status.h"
 #include "core/win/service_control.h"
+#include "core/win/site_keys.h"
 
 namespace corvale {
 
@@ -27,6 +28,13 @@ void ShowReport(const std::string& report) { MessageBoxA(NULL, report.c_str(), "
 
 std::string Reported(const std::string& text) { return QuotedForReport(text, kReportedTextLimit); }
 
+const char kDebugPrefix[] = "[Corvale] ";
+
+std::string FormatReport(const std::string& url, const std::string& downloaded, int code, const SiteTrust& trust) {
+  return "  * ENC XML Format Error\n  * URL : " + url + "\n  * DownLoaded : " + Reported(downloaded) +
+         "\n  * Error : " + CodeText(code) + SiteRefusalReportLine(trust);
+}
+
 ModuleChain Outcome(ModuleChain result, int code) {
   result->fetchResult = code;
   return result;
@@ -40,6 +48,15 @@ ModuleChain FetchSetupInfo(const SetupInfoRequest& request) {
   if (!VerifyServerUrl(request.server_url, request.domain_hash)) return Outcome(std::move(result), kFetchServerMismatch);
 
   std::string url = SetupInfoUrl(request.server_url, request.site_id, request.setup_info_path);
+  // A site the machine pins (or refuses by policy) is checked before
+  // anything is fetched from it.
+  SitePins pins;
+  SiteTrust trust = BeginSiteCheck(request.site_guid, request.server_url, kDebugPrefix, &pins);
+  if (trust.Refused()) {
+    RememberSiteTrust(request.site_guid, trust);
+    ShowReport(FormatReport(url, std::string(), kEnvelopeBadSignature, trust));
+    return Outcome(std::move(result), kFetchEnvelopeFailed);
+  }
   std::string downloaded;
   int code = DownloadToString(url, NULL, 0, 0, &downloaded);
   if (code != 0) {
@@ -49,9 +66,15 @@ ModuleChain FetchSetupInfo(const SetupInfoRequest& request) {
 
   std::string script;
   code = OpenEnvelope(downloaded, request.site_guid, &script);
+  if (code == 0) {
+    FinishSiteCheck(downloaded, request.site_guid, script, pins, kDebugPrefix, &trust);
+    if (trust.Refused()) code = kEnvelopeBadSignature;
+    if (trust.pinned) RememberSiteTrust(request.site_guid, trust);
+  }
   if (code != 0) {
-    ShowReport("  * ENC XML Format Error\n  * URL : " + url + "\n  * DownLoaded : " + Reported(downloaded) +
-               "\n  * Error : " + CodeText(code));
+    script.clear();
+    if (trust.pinned) RememberSiteTrust(request.site_guid, trust);
+    ShowReport(FormatReport(url, downloaded, code, trust));
     return Outcome(std::move(result), kFetchEnvelopeFailed);
   }
 

@@ -2,8 +2,10 @@
 // installed library's version against the one the server announces.
 #include <windows.h>
 
+#include "core/http_url.h"
 #include "core/version_compare.h"
 #include "core/win/install_location.h"
+#include "core/win/site_keys.h"
 #include "module/module_api.h"
 #include "module/out_buffer.h"
 #include "module/property_store.h"
@@ -21,6 +23,15 @@ extern "C" int CORVALE_CALL GetSerial(char** buffer, int* length) {
     std::string site_id = store.Get("SITEID");
     if (site_id.empty()) {
       return ReportError(kSerialNoSiteId, "[%d] : GetSerial : Not Exist Property( \"SITEID\" )", kSerialNoSiteId);
+    }
+    // A site the machine pins asks only a serial server its operator signed
+    // for; otherwise the serial comes from the other sources.
+    corvale::SitePins pins = corvale::ReadSitePins(store.Get("SITEGUID"));
+    if ((pins.pinned || pins.require_keys) && !admin_url.empty() &&
+        !corvale::AllowSiteUrl(corvale::RememberedSiteTrust(store.Get("SITEGUID")),
+                               corvale::JoinServerUrl(admin_url, serial_path, true), "serial request",
+                               "[Corvale] ")) {
+      admin_url.clear();
     }
     store.Set("LOCAL_SERIAL", corvale::ObtainSerial(admin_url, site_id, serial_path));
     int result = corvale::HandOutText(store.Get("LOCAL_SERIAL"), buffer, length);

@@ -121,6 +121,7 @@ SiteTrust Check(const std::string& envelope, const SitePins& pins, int64_t now =
 
 SitePins Pinned(EVP_PKEY* key) {
   SitePins pins;
+  pins.pinned = true;
   pins.keys.push_back(PublicDer(key));
   return pins;
 }
@@ -200,6 +201,13 @@ TEST(OperatorSignatureTest, ExpiryFollowsTheClock) {
   EXPECT_FALSE(late.AllowsUrl("https://log.example.com/log/"));
 }
 
+TEST(OperatorSignatureTest, APinnedValueWithoutUsableKeyRefusesTheSite) {
+  SitePins pins;
+  pins.pinned = true;
+  pins.keys = ParsePinnedKeys("*not base64*");
+  EXPECT_EQ(kSiteRefusedBadSignature, Check(SignedEnvelope(SiteKey(), SignedParts()), pins).result);
+}
+
 TEST(OperatorSignatureTest, KeysBelowTheOperatorBoundsDoNotVerify) {
   EXPECT_EQ(kSiteRefusedBadSignature, Check(SignedEnvelope(WeakKey(), SignedParts()), Pinned(WeakKey())).result);
 }
@@ -210,6 +218,7 @@ TEST(OperatorSignatureTest, RotationOpensEnvelopesOfEitherPinnedKey) {
   std::string first, second;
   ASSERT_EQ(0, Base64Encode(PublicDer(SiteKey()).data(), PublicDer(SiteKey()).size(), &first));
   ASSERT_EQ(0, Base64Encode(PublicDer(NextKey()).data(), PublicDer(NextKey()).size(), &second));
+  pins.pinned = true;
   pins.keys = ParsePinnedKeys(first + " " + second);
   ASSERT_EQ(2u, pins.keys.size());
   EXPECT_EQ(2u, ParsePinnedKeys(first + ",\r\n" + second + " ").size());

@@ -18,6 +18,7 @@
 #include "core/envelope.h"
 #include "core/envelope_seal.h"
 #include "core/guid_bytes.h"
+#include "tools/seal/operator_commands.h"
 #include "tools/seal/file_sha256.h"
 #include "tools/seal/setup_info_check.h"
 
@@ -315,10 +316,11 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
+  if (corvale_seal::IsOperatorCommand(argc, argv)) return corvale_seal::RunOperatorCommand(argc, argv);
   Options options;
   std::string problem = ParseOptions(argc, argv, &options);
   if (options.help) {
-    std::cout << kUsage;
+    std::cout << kUsage << corvale_seal::kOperatorUsage;
     return kExitOk;
   }
   if (argc < 2) {
