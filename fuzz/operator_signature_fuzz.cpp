@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A pinned site whose key verifies nothing is always refused, and then
   // allows only its own server.
   corvale::SitePins pins;
+  pins.pinned = true;
   pins.keys.push_back("key");
   corvale::SiteTrust trust = corvale::BeginSiteTrust(pins, "https://modules.example.com/");
   corvale::CheckOperatorSignature(input, "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}", "script", pins, 0, RejectAll,
