@@ -19,6 +19,9 @@ add_library(corvale_test_support STATIC ${WIN_TEST_SUPPORT})
 target_include_directories(corvale_test_support PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(corvale_test_support PUBLIC corvale_core user32 version advapi32)
 
+# The operator keys the tests sign their sites with, beside the tool.
+file(COPY ${CMAKE_SOURCE_DIR}/tests/data/operator_keys DESTINATION ${CMAKE_BINARY_DIR}/bin)
+
 file(GLOB WIN_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*_test.cpp)
 add_executable(corvale_win_tests ${WIN_TEST_SOURCES})
 target_link_libraries(corvale_win_tests PRIVATE corvale_test_support gtest gtest_main)
