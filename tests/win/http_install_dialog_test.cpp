@@ -18,6 +18,7 @@
 #include "core/envelope.h"
 #include "core/hex_digest.h"
 #include "core/sha256.h"
+#include "core/text_util.h"
 #include "core/url_encode.h"
 #include "core/win/process_list.h"
 #include "core/win/registry.h"
@@ -30,6 +31,7 @@
 #include "tests/win/support/message_box_watcher.h"
 #include "tests/win/support/module_library.h"
 #include "tests/win/support/running_program.h"
+#include "tests/win/support/site_pins.h"
 #include "tests/win/support/test_paths.h"
 #include "tests/win/support/test_server.h"
 
@@ -1093,6 +1095,158 @@ TEST_F(HttpFaultInstallDialogTest, ManagerKilledMidInstallThenTheNextRunSucceeds
             server_.ReadAccessLog().find("&cwURL=killed&moduleName=SlowSetup&moduleVer=1%2E2%2E3%2E4&resultCode=0000"));
   DeleteFileA(started.c_str());
   RegDeleteTree(HKEY_CURRENT_USER, kSlowSetupKey, 0);
+}
+
+// A site whose operator key the machine pins: the manager installs from a
+// signed setup info as from any other, refuses one it cannot verify before
+// any package is fetched, and reaches log and image servers only below the
+// module server or the origins the operator signed.
+class HttpPinnedInstallDialogTest : public HttpInstallDialogTest {
+ protected:
+  void SetUp() override {
+    HttpInstallDialogTest::SetUp();
+    testing::UnpinSite(kSiteGuid);
+  }
+  void TearDown() override {
+    testing::UnpinSite(kSiteGuid);
+    HttpInstallDialogTest::TearDown();
+  }
+
+  // Like Publish, with the envelope signed by `key`; `no_hash` modules are
+  // listed without a digest.
+  void PublishSigned(const std::string& site, const std::vector<SiteModule>& modules, const std::string& key,
+                     const std::string& options, const std::vector<std::string>& no_hash = {}) {
+    std::string xml = SetupInfoOf(modules, server_url_);
+    for (const SiteModule& module : modules) {
+      for (const std::string& name : no_hash) {
+        if (module.name == name) xml = ReplaceAll(xml, "hash=\"" + Sha256Hex(PackageOf(module)) + "\"", "hash=\"\"");
+      }
+    }
+    std::string envelope = testing::SignSetupInfo(xml, kSiteGuid, key, server_url_, options, "dialog");
+    ASSERT_FALSE(envelope.empty());
+    ASSERT_TRUE(server_.WriteDocument("dialog/file/script/" + site + "_setupinfo.xml.enc", envelope));
+    for (const SiteModule& module : modules) {
+      ASSERT_TRUE(server_.WriteDocument("dialog/pkg/" + module.package, PackageOf(module)));
+    }
+  }
+
+  // The parameters with the log server and the title image named by the page.
+  std::string PageParameters(const std::string& site, const std::string& log_server, const std::string& image) {
+    std::string parameters = Parameters(site, "1", "&tiu=" + Encoded(image));
+    std::string::size_type au = parameters.find("&au=") + 4;
+    parameters.replace(au, parameters.find('&', au) - au, Encoded(log_server));
+    return parameters;
+  }
+};
+
+TEST_F(HttpPinnedInstallDialogTest, SignedSiteInstallsAndReachesOnlySignedServers) {
+  ASSERT_TRUE(testing::PinSiteKeys(kSiteGuid, {testing::kSiteKey}, false));
+  ASSERT_TRUE(server_.WriteDocument("img/title.bmp", SolidBitmapFile(60, 20, 200, 40, 40)));
+  ASSERT_TRUE(server_.WriteDocument("signedlog/setuplog", "OK"));
+  ASSERT_TRUE(server_.WriteDocument("otherlog/setuplog", "OK"));
+  struct Case {
+    const char* what;
+    std::string site;
+    std::string clsid;
+    std::string log_server;
+    bool log_sent;
+  } cases[] = {
+      {"log server outside the signed origins", "pinnedout", kMissingClsid, server_.SecureUrl("/otherlog/"), false},
+      {"log server the operator signed", "pinnedin", kOtherMissingClsid, server_.SecureUrl("/signedlog/"), true},
+  };
+  for (const Case& c : cases) {
+    // The log server the operator signed is on the HTTPS port: another
+    // origin than the module server's.
+    PublishSigned(c.site, {{"BetaControl", c.clsid, "Y", "beta.dat"},
+                           {"ToolSetup", "{D1A0B2C3-0000-4000-8000-0000000000B1}", "N", "tool.exe"}},
+                  testing::kSiteKey, "--origins \"" + server_.SecureUrl("/signedlog/") + "\"", {"ToolSetup"});
+    std::string before = server_.ReadAccessLog();
+    MessageBoxWatcher boxes(kCaption, true);
+    // The title image sits on the HTTPS port too, which the operator did
+    // not sign for images.
+    ManagerRun run(PageParameters(c.site, c.log_server, server_.SecureUrl("/img/title.bmp")));
+    HWND dialog = run.Dialog();
+    ASSERT_NE(nullptr, dialog) << c.what << "\n" << run.DebugText();
+    HWND list = GetDlgItem(dialog, kInstallList);
+    EXPECT_EQ("BetaControl|(must)|x\nToolSetup|Not installed|x\n", Describe(ReadRows(run.process(), list)));
+    Press(dialog, kInstallButton);
+    ASSERT_TRUE(WaitFor(&run, [&] { return boxes.Seen().size() >= 3; })) << Describe(ReadRows(run.process(), list));
+    // A setup program without a digest is not run, as on any site.
+    EXPECT_EQ("BetaControl|install success|x\nToolSetup|failed verify|x\n", Describe(ReadRows(run.process(), list)))
+        << c.what;
+    std::vector<std::string> texts = Texts(boxes.Seen());
+    EXPECT_EQ("cannot verify install package.", texts[0]) << c.what;
+    EXPECT_EQ("Setup completed.", texts.back()) << c.what;
+    std::string log = server_.ReadAccessLog().substr(before.size());
+    EXPECT_EQ(c.log_sent, log.find("/signedlog/setuplog?") != std::string::npos) << c.what << "\n" << log;
+    EXPECT_EQ(std::string::npos, log.find("/otherlog/")) << c.what << "\n" << log;
+    EXPECT_EQ(std::string::npos, log.find("/img/title.bmp")) << c.what << "\n" << log;
+    std::string debug = run.DebugText();
+    EXPECT_NE(std::string::npos, debug.find("[Skellan] title image skipped: " + server_.SecureUrl("/img/title.bmp") +
+                                            " is outside the site's signed origins"))
+        << debug;
+    EXPECT_EQ(!c.log_sent, debug.find("[Skellan] setup log skipped: " + c.log_server) != std::string::npos) << debug;
+    EXPECT_EQ("1", CloseAndResult(&run, dialog)) << c.what;
+  }
+}
+
+TEST_F(HttpPinnedInstallDialogTest, UnverifiedEnvelopeIsRefusedBeforeAnyPackage) {
+  ASSERT_TRUE(testing::PinSiteKeys(kSiteGuid, {testing::kSiteKey}, false));
+  std::vector<SiteModule> modules = {{"BetaControl", kMissingClsid, "Y", "beta.dat"}};
+  struct Case {
+    const char* what;
+    std::string key;
+    std::string options;
+    bool base_only;
+    std::string reason;
+  } cases[] = {
+      {"no operator signature", "", "", true, "the operator signature is missing"},
+      {"signed by an unpinned key", testing::kNextKey, "", false,
+       "the operator signature does not verify with a pinned key"},
+      {"expired", testing::kSiteKey, "--expires 2021-06-01T00:00:00Z", false,
+       "the operator signature has expired (2021-06-01T00:00:00Z)"},
+  };
+  for (const Case& c : cases) {
+    if (c.base_only) {
+      Publish("refused", modules);
+    } else {
+      PublishSigned("refused", modules, c.key, c.options);
+    }
+    std::string before = server_.ReadAccessLog();
+    MessageBoxWatcher boxes(kCaption, true);
+    ManagerRun run(Parameters("refused", "1", ""));
+    HWND dialog = run.Dialog();
+    ASSERT_NE(nullptr, dialog) << c.what;
+    ASSERT_TRUE(WaitFor(&run, [&] { return !boxes.Seen().empty(); })) << c.what;
+    std::vector<std::string> texts = Texts(boxes.Seen());
+    EXPECT_EQ(0u, texts[0].find("invalidate signature of enc-xml.\n  * Error ENC XML Format\n")) << texts[0];
+    EXPECT_NE(std::string::npos, texts[0].find("\n  * Error Code : 15\n  * Operator signature : " + c.reason))
+        << texts[0];
+    EXPECT_NE(std::string::npos, run.DebugText().find("[Skellan] site key check failed: ")) << c.what;
+    EXPECT_EQ(0, SendMessageW(GetDlgItem(dialog, kInstallList), LVM_GETITEMCOUNT, 0, 0)) << c.what;
+    std::string log = server_.ReadAccessLog().substr(before.size());
+    EXPECT_EQ(std::string::npos, log.find("/pkg/")) << c.what << "\n" << log;
+    EXPECT_NE(std::string::npos, log.find("resultCode=0015")) << c.what << "\n" << log;
+    EXPECT_EQ("-8", CloseAndResult(&run, dialog)) << c.what;
+  }
+}
+
+TEST_F(HttpPinnedInstallDialogTest, RequireSiteKeysRefusesAnUnpinnedSiteBeforeItsSetupInfo) {
+  ASSERT_TRUE(testing::PinSiteKeys("{00000000-0000-0000-0000-0000000000f1}", {testing::kSiteKey}, true));
+  Publish("policy", {{"BetaControl", kMissingClsid, "Y", "beta.dat"}});
+  std::string before = server_.ReadAccessLog();
+  MessageBoxWatcher boxes(kCaption, true);
+  ManagerRun run(Parameters("policy", "1", ""));
+  HWND dialog = run.Dialog();
+  ASSERT_NE(nullptr, dialog);
+  ASSERT_TRUE(WaitFor(&run, [&] { return !boxes.Seen().empty(); }));
+  EXPECT_NE(std::string::npos,
+            Texts(boxes.Seen())[0].find("  * Operator signature : no key is pinned for this site and RequireSiteKeys is 1"));
+  std::string log = server_.ReadAccessLog().substr(before.size());
+  EXPECT_EQ(std::string::npos, log.find("policy_setupinfo")) << log;
+  EXPECT_EQ(std::string::npos, log.find("/pkg/")) << log;
+  EXPECT_EQ("-8", CloseAndResult(&run, dialog));
+  testing::UnpinSite("{00000000-0000-0000-0000-0000000000f1}");
 }
 
 }  // namespace
