@@ -42,6 +42,18 @@ expect_same "manager that shows nothing" '{"reply":{"status":"0", "reply":"0"}}
 {"reply":{"status":"0", "reply":"0"}}
 {"reply":{"status":"0", "reply":"0"}}' "$actual"
 
+# A manager whose dialog cannot be created (no X display for its process,
+# so Wine has no window driver for it) has installed nothing: it answers
+# -10, which the library reports as a cancelled run, not 0. The session's
+# own processes were started above with the real display.
+result_key='HKCU\Software\Tovarel\Corvale\corvale\Corvale81'
+wine_run 'C:\windows\syswow64\reg.exe' delete "$result_key" /f >/dev/null 2>&1 || true
+DISPLAY=:9999 timeout 60 "$CORVALE_WINE_RUN" "$WINEPREFIX" "$CORVALE_BIN/CorvaleAdm.exe" \
+  'su=s&cu=http%3A%2F%2F127.0.0.1%3A9%2F&bv=ua&bb=Win32&gu=g&ocxv=1.0&rrn=81&md=1&ui=1' >/dev/null 2>&1 || true
+written=$(wine_run 'C:\windows\syswow64\reg.exe' query "$result_key" /ve 2>/dev/null | sed -n 's/.*REG_SZ *//p' | tr -d '\r')
+expect_same "dialog that cannot be created" "-10" "$written"
+wine_run 'C:\windows\syswow64\reg.exe' delete "$result_key" /f >/dev/null 2>&1 || true
+
 # A page that set nothing: the manager shows its two messages and answers
 # -2 under the number it could not read; the library then cancels with 12.
 wine_run "$CORVALE_BIN/box_answerer.exe" 3 90 CorvaleAdm Corvale >"$CORVALE_WORK/boxes.txt" 2>/dev/null &
