@@ -538,10 +538,8 @@ void InstallDialog::OnProgress(bool uninstall, LPARAM stage_word) {
   std::wstring line = ProgressLine(position, count, name, suffix != 0 ? LoadUiText(suffix) : std::wstring());
   SetDlgItemTextW(window_, IDC_STATUS_LINE, line.c_str());
   if (each >= 0) MoveBar(IDC_EACH_PROGRESS, each);
-  if (count > 0) {
-    int done = stage == kStageModuleDone ? position : position - 1;
-    MoveBar(IDC_TOTAL_PROGRESS, done * 100 / count);
-  }
+  // The total bar counts the module at work as well: position x 100 / count.
+  if (count > 0) MoveBar(IDC_TOTAL_PROGRESS, position * 100 / count);
 }
 
 // Returns the number of failed modules.

@@ -63,6 +63,8 @@ const int kInstallButton = 1009;
 const int kUninstallButton = 1011;
 const int kCloseButton = 1001;
 const int kNoItemsText = 2293;
+const int kSelectAll = 2296;
+const int kTotalBar = 1008;
 
 std::string SealDialogSite(const std::string& xml, const std::string& guid) {
   return testing::SealSetupInfo(xml, guid, false, "dialog");
@@ -601,6 +603,8 @@ TEST_F(HttpInstallDialogTest, SinglePurposeTypesWithNothingToDo) {
   } cases[] = {
       {"2", "&idmi=AlphaControl", {"All Items are setup."}},
       {"2", "&idmi=AlphaControl&cat=3", {}},
+      {"2", "&idmi=AlphaControl&cat=1", {}},
+      {"2", "&idmi=AlphaControl&cat=2", {"All Items are setup."}},  // 2 silences runs, not this
       {"3", "&idmi=BetaControl", {"All Items are uninstalled."}},
   };
   for (const Case& c : cases) {
@@ -667,6 +671,153 @@ TEST_F(HttpInstallDialogTest, NothingTickedOrNothingListedAsksForASelection) {
   EXPECT_EQ((std::vector<std::string>{"All Items are uninstalled.", "please select uninstall items."}),
             Texts(boxes.Seen()));
   EXPECT_EQ("0", CloseAndResult(&run, dialog));
+
+  // The same pair on the install side: only the present Alpha is named.
+  MessageBoxWatcher install_boxes(kCaption, true);
+  ManagerRun install_run(Parameters("select", "1", "&idmi=AlphaControl"));
+  dialog = install_run.Dialog();
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_EQ("", Describe(ReadRows(install_run.process(), GetDlgItem(dialog, kInstallList))));
+  Press(dialog, kInstallButton);
+  ASSERT_TRUE(WaitFor(&install_run, [&] { return install_boxes.Seen().size() >= 2; }));
+  EXPECT_EQ((std::vector<std::string>{"All Items are setup.", "please select install items."}),
+            Texts(install_boxes.Seen()));
+  EXPECT_EQ("0", CloseAndResult(&install_run, dialog));
+}
+
+// The ticks each tab's rule sets: 0 and 1 only when the tab is shown at
+// start-up, 2 and 3 every time it is shown; the select-all box ticks or
+// unticks the list that is shown, and only that one.
+TEST_F(HttpInstallDialogTest, TickRulesAcrossTabSwitchesAndSelectAll) {
+  Publish("ticks", {{"AlphaControl", kPresentClsid, "N", "alpha.dat"},
+                    {"BetaControl", kMissingClsid, "N", "beta.dat"},
+                    {"GammaControl", kOtherMissingClsid, "N", "gamma.dat"}});
+  struct Case {
+    std::string extra;
+    // Install rows, uninstall rows: at start; after ticking the first
+    // install row by hand and showing the uninstall tab; after ticking or
+    // unticking the uninstall row by hand and showing the install tab; after
+    // showing the uninstall tab again.
+    std::string start_install, start_uninstall;
+    bool uninstall_tick;
+    std::string shown_uninstall, shown_install, shown_uninstall_again;
+  } cases[] = {
+      {"&nuiic=1&nuiuc=3", "--", "x", true, "-", "x-", "-"},
+      {"&nuiic=2&nuiuc=0", "xx", "x", false, "x", "xx", "-"},
+      {"&nuiic=0&nuiuc=2", "xx", "x", false, "x", "x-", "x"},
+  };
+  auto ticks = [](const std::vector<Row>& rows) {
+    std::string text;
+    for (const Row& row : rows) text += row.ticked ? "x" : "-";
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra);
+    MessageBoxWatcher boxes(kCaption, true);
+    ManagerRun run(Parameters("ticks", "1", c.extra));
+    HWND dialog = run.Dialog();
+    ASSERT_NE(nullptr, dialog);
+    HWND install = GetDlgItem(dialog, kInstallList);
+    HWND uninstall = GetDlgItem(dialog, kUninstallList);
+    HWND tabs = GetDlgItem(dialog, kTabs);
+    auto lists_are = [&](const std::string& install_ticks, const std::string& uninstall_ticks) {
+      return WaitFor(&run, [&] {
+        return ticks(ReadRows(run.process(), install)) == install_ticks &&
+               ticks(ReadRows(run.process(), uninstall)) == uninstall_ticks;
+      });
+    };
+    // A click on a tab, as the user's: the tab control tells the dialog.
+    auto show_tab = [&](int tab) {
+      RemoteBlock block(run.process(), sizeof(RECT));
+      RECT rect = {};
+      SendMessageW(tabs, TCM_GETITEMRECT, tab, reinterpret_cast<LPARAM>(block.address()));
+      block.Read(&rect, sizeof(rect));
+      LPARAM point = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+      PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, point);
+      PostMessageW(tabs, WM_LBUTTONUP, 0, point);
+      return WaitFor(&run, [&] {
+        return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == tab && IsWindowVisible(tab == 0 ? install : uninstall);
+      });
+    };
+    EXPECT_TRUE(lists_are(c.start_install, c.start_uninstall)) << Describe(ReadRows(run.process(), install));
+    SetTicked(run.process(), install, 0, true);
+    SetTicked(run.process(), install, 1, false);
+    ASSERT_TRUE(show_tab(1));
+    EXPECT_TRUE(lists_are("x-", c.shown_uninstall)) << Describe(ReadRows(run.process(), uninstall));
+    SetTicked(run.process(), uninstall, 0, c.uninstall_tick);
+    ASSERT_TRUE(show_tab(0));
+    EXPECT_TRUE(lists_are(c.shown_install, c.uninstall_tick ? "x" : "-")) << Describe(ReadRows(run.process(), install));
+    ASSERT_TRUE(show_tab(1));
+    EXPECT_TRUE(lists_are(c.shown_install, c.shown_uninstall_again)) << Describe(ReadRows(run.process(), uninstall));
+
+    // Select all: the uninstall list is shown; the install list stays as it is.
+    for (bool all : {true, false, true}) {
+      SendDlgItemMessageW(dialog, kSelectAll, BM_SETCHECK, all ? BST_CHECKED : BST_UNCHECKED, 0);
+      Press(dialog, kSelectAll);
+      EXPECT_TRUE(lists_are(c.shown_install, all ? "x" : "-")) << all;
+    }
+    EXPECT_TRUE(boxes.Seen().empty());
+    EXPECT_EQ("0", CloseAndResult(&run, dialog));
+  }
+}
+
+// The "completealert" rows: "1" silences every completion box, "2" those of
+// runs (finished or failed) but not "nothing to do", "3" only "nothing to
+// do". A failed run still shows its failure notice and error report.
+TEST_F(HttpInstallDialogTest, CompleteAlertSilencesItsRows) {
+  SiteModule gamma = {"GammaControl", kOtherMissingClsid, "N", "gamma-absent.dat"};
+  gamma.served = false;
+  Publish("alert", {{"AlphaControl", kPresentClsid, "N", "alpha.dat"}, gamma});
+  struct Case {
+    std::string ui_type;
+    std::string extra;
+    int button;
+    std::string final_status;  // of the first row once the run is over
+    size_t boxes;              // failure notice and report come first
+    std::string last_box;      // the completion box; empty: none
+    bool ends_itself;
+    std::string result;
+  } cases[] = {
+      {"1", "&cat=1", kUninstallButton, "uninstall success", 0, "", false, "10"},
+      {"3", "&cat=2", kUninstallButton, "uninstall success", 0, "", false, "10"},
+      {"1", "&cat=3", kUninstallButton, "uninstall success", 1, "Uninstall completed.", false, "10"},
+      {"1", "&cat=1", kInstallButton, "failed download", 2, "", false, "1"},
+      {"2", "&cat=2", kInstallButton, "failed download", 2, "", true, "1"},
+      {"2", "&cat=3", kInstallButton, "failed download", 3, "Setup completed.", true, "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ui_type + c.extra + (c.button == kInstallButton ? " install" : " uninstall"));
+    ASSERT_TRUE(PlaceControl());
+    MessageBoxWatcher boxes(kCaption, true);
+    ManagerRun run(Parameters("alert", c.ui_type, c.extra));
+    HWND dialog = run.Dialog();
+    ASSERT_NE(nullptr, dialog);
+    HWND list = GetDlgItem(dialog, c.button == kInstallButton ? kInstallList : kUninstallList);
+    Press(dialog, c.button);
+    if (c.ends_itself) {
+      ASSERT_TRUE(run.Ended(kPatience));
+      EXPECT_EQ(c.result, Result());
+    } else {
+      ASSERT_TRUE(WaitFor(&run, [&] {
+        std::vector<Row> rows = ReadRows(run.process(), list);
+        return !rows.empty() && rows[0].status == c.final_status;
+      })) << Describe(ReadRows(run.process(), list));
+      ASSERT_TRUE(WaitFor(&run, [&] { return IsWindowEnabled(GetDlgItem(dialog, c.button)) != FALSE; }));
+    }
+    if (c.boxes > 0) ASSERT_TRUE(WaitFor(&run, [&] { return boxes.Seen().size() >= c.boxes; }));
+    Sleep(500);  // a box that should not come has had its chance
+    std::vector<std::string> texts = Texts(boxes.Seen());
+    ASSERT_EQ(c.boxes, texts.size());
+    if (c.button == kInstallButton) {
+      EXPECT_EQ("Cannot download Plug-in Setup File", texts[0].substr(0, texts[0].find('\n')));
+      EXPECT_EQ("The following error occurred during the installation", texts[1].substr(0, texts[1].find('\n')));
+    }
+    if (!c.last_box.empty()) EXPECT_EQ(c.last_box, texts.back());
+    if (!c.ends_itself) {
+      EXPECT_FALSE(run.Ended(0));
+      EXPECT_EQ(c.result, CloseAndResult(&run, dialog));
+    }
+  }
 }
 
 // Completion by UI type: type 1 stays open after its run, type 3 shows the
@@ -791,6 +942,11 @@ TEST_F(HttpInstallDialogTest, CloseWaitsForTheRunningWorker) {
   Press(dialog, kInstallButton);
   ASSERT_TRUE(WaitFor(&run, [&] { return ReadRows(run.process(), list)[0].status == "installing"; }))
       << Describe(ReadRows(run.process(), list));
+  // The total bar counts the module at work: 1 x 100 / 1 while it installs.
+  EXPECT_TRUE(WaitFor(&run, [&] {
+    return ReadRows(run.process(), list)[0].status == "installing" &&
+           SendMessageW(GetDlgItem(dialog, kTotalBar), PBM_GETPOS, 0, 0) == 100;
+  })) << SendMessageW(GetDlgItem(dialog, kTotalBar), PBM_GETPOS, 0, 0);
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kInstallButton)));
   EXPECT_EQ("(1/1) SlowSetup  -> Installing Module", WindowText(GetDlgItem(dialog, 1012)));
   Press(dialog, kCloseButton);
