@@ -72,6 +72,11 @@ corvale_test_server(http ${CORVALE_TEST_SERVER_DIR} Http CORVALE_TEST_SERVER 60
 corvale_test_server(fault ${CMAKE_BINARY_DIR}/fault-server "Fault|HttpFault" CORVALE_FAULT_SERVER 30
                     python3 ${CMAKE_SOURCE_DIR}/tests/fault_server/fault_server.py)
 
+# A 2 MiB disk mapped as a drive of the prefix, for suites named
+# HttpFaultFullDisk* (tests/fault_server/small_disk.sh; skipped without root).
+corvale_test_server(smalldisk ${CMAKE_BINARY_DIR}/small-disk "HttpFaultFullDisk" CORVALE_SMALL_DISK 120
+                    env WINEPREFIX=${CORVALE_WINEPREFIX} bash ${CMAKE_SOURCE_DIR}/tests/fault_server/small_disk.sh)
+
 # Small test programs (message-box watcher and the like).
 file(GLOB WIN_TEST_TOOLS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/tools/*.cpp)
 foreach(_tool ${WIN_TEST_TOOLS})

@@ -162,6 +162,8 @@ int Install(const ModuleInfo* module, const std::wstring& working_folder, const 
     run.parameters = ToWide(module->option);
     run.module_name = module->name;
     run.user_agent = user_agent;
+    run.wait_seconds = PackageSetupWaitSeconds();
+    run.end_at_limit = true;
     if (RunSetupProgram(run) != kSetupProgramOk) {
       reporter->SetStatusMessage(kTextFailedInstall);
       return 0;

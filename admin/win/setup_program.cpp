@@ -7,6 +7,7 @@
 #include "core/text_util.h"
 #include "core/version_compare.h"
 #include "core/win/os_info.h"
+#include "core/win/registry.h"
 #include "core/win/scoped_handles.h"
 #include "core/win/wide_text.h"
 
@@ -27,6 +28,10 @@ const char* const kDrmPackages[] = {
 // The resident client of this path keeps running after its start, so it
 // is started without waiting: waiting would hold the install run forever.
 const char kResidentClient[] = "KeySharpNxBiz\\keysharpnxbiz.exe";
+
+// The machine's limit for a package's setup program (see PackageSetupWaitSeconds).
+const char kSetupWaitKey[] = "Software\\Tovarel\\Corvale\\corvale";
+const int kDefaultSetupWaitSeconds = 1800;
 
 const wchar_t kCloseBrowserCaption[] = L"Corvael";
 const wchar_t kCloseBrowserQuestion[] =
@@ -162,7 +167,20 @@ int RunSetupProgram(const SetupProgramRun& run) {
   for (int waited = 0; run.wait_seconds <= 0 || waited < run.wait_seconds; ++waited) {
     if (WaitForSingleObject(process.Get(), 1000) == WAIT_OBJECT_0) return kSetupProgramOk;
   }
+  if (run.end_at_limit) {
+    // A setup program that never ends would hold every row after it, and
+    // the library's page, for ever.
+    OutputDebugStringW((L"[Skellan] setup program still running after " + std::to_wstring(run.wait_seconds) +
+                        L" s, ended: \"" + run.program + L"\"\n").c_str());
+    TerminateProcess(process.Get(), 1);
+    WaitForSingleObject(process.Get(), 5000);
+  }
   return kSetupProgramTimedOut;
+}
+
+int PackageSetupWaitSeconds() {
+  int seconds = RegReadDword(HKEY_LOCAL_MACHINE, kSetupWaitKey, "SetupProgramWaitSeconds", 32);
+  return seconds >= 1 ? seconds : kDefaultSetupWaitSeconds;
 }
 
 }  // namespace corvale

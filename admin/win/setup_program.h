@@ -22,7 +22,15 @@ struct SetupProgramRun {
   std::string module_name;   // shown when Internet Explorer must be closed
   std::string user_agent;    // "browserver": which browser called us
   int wait_seconds = 0;      // 0: wait until the program ends
+  bool end_at_limit = false; // a program still running at the limit is ended
 };
+
+// How long a package's setup program may run before the install manager
+// ends it and goes on with the next row: the machine's setting
+// "SetupProgramWaitSeconds" (a DWORD under HKLM\Software\Tovarel\Corvale\corvale,
+// 32-bit view, written by administrators only) when it is 1 or more, else
+// 1800 (half an hour).
+int PackageSetupWaitSeconds();
 
 // Starts the program through the shell ("runas" from Windows Vista on,
 // "open" before) and waits for it, checking once per second. On older

@@ -13,6 +13,9 @@ Paths and what they do:
     /garbage          4 KiB of random bytes with 200
     /slow?ms=N        waits N milliseconds before answering, then garbage
     /stall            sends 1000 of 100000 bytes, then nothing for five minutes
+    /close-after-headers
+                      the status line and headers of a 100000-byte body (or,
+                      with ?bare, headers without a length), then closes
 A path may go on below its name (/garbage/setup.exe): the first part decides,
 so that packages of any file name can be served. Every request is appended
 to DIR/requests.log.
@@ -81,6 +84,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             time.sleep(300)
             self.close_connection = True
+        elif path == "/close-after-headers":
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            if "bare" not in query and not url.query.startswith("bare"):
+                self.send_header("Content-Length", "100000")
+            self.end_headers()
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(2)
         elif path == "/slow":
             time.sleep(int(query.get("ms", ["3000"])[0]) / 1000.0)
             self.send_body(200, b"late and not an envelope")

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1151,6 +1152,163 @@ TEST_F(HttpFaultInstallDialogTest, NoWorkingFolderFailsEveryRowAndKeepsWhatIsThe
   EXPECT_EQ(std::string::npos, server_.ReadAccessLog().find("/dialog/pkg/", log_before));
   ExpectPresentControlUntouched();
   EXPECT_EQ("1", CloseAndResult(&run, dialog));
+}
+
+// A package server that sends the headers and then closes the connection,
+// for every request: each row fails at once (no row waits for the 30 s
+// receive time-out, so three rows end well within the patience of one
+// minute), and the run completes with its report. With a length announced
+// the download is cut short; without one the empty body is no package.
+TEST_F(HttpFaultInstallDialogTest, ServerClosingAfterTheHeadersFailsEachRowAtOnce) {
+  const std::string declared = Sha256Hex(testing::ReadWholeFile(testing_support::FixturePath("idle_program.exe")));
+  const struct {
+    const char* name;
+    const char* path;
+    const char* status;
+  } rows[] = {
+      {"Cut-One", "close-after-headers/cut_one.exe", "failed download"},
+      {"Cut-Two", "close-after-headers/cut_two.cab", "failed download"},
+      {"Bare", "close-after-headers/bare.exe?bare", "failed verify"},
+  };
+  std::vector<SiteModule> modules;
+  std::vector<SiteModule> failed;
+  std::vector<std::string> statuses;
+  std::string expected;
+  int number = 0;
+  for (const auto& row : rows) {
+    char clsid[64];
+    std::snprintf(clsid, sizeof(clsid), "{D1A0B2C3-0000-4000-8000-0000000000C%d}", ++number);
+    SiteModule module = {row.name, clsid, "N", ""};
+    module.url = fault_.url() + row.path;
+    module.hash = declared;
+    modules.push_back(module);
+    failed.push_back(module);
+    statuses.push_back(row.status);
+    expected += std::string(row.name) + "|" + row.status + "|x\n";
+  }
+  Publish("closing", modules);
+
+  MessageBoxWatcher boxes(kCaption, true);
+  ManagerRun run(Parameters("closing", "1", ""));
+  HWND dialog = run.Dialog();
+  ASSERT_NE(nullptr, dialog);
+  HWND list = GetDlgItem(dialog, kInstallList);
+  Press(dialog, kInstallButton);
+  ASSERT_TRUE(WaitForCompletion(&boxes)) << Describe(ReadRows(run.process(), list));
+  EXPECT_EQ(expected, Describe(ReadRows(run.process(), list)));
+  std::vector<std::string> texts = Texts(boxes.Seen());
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(FailureReport(failed, statuses, server_url_), texts[texts.size() - 2]);
+  std::string requests = fault_.ReadRequests();
+  for (const auto& row : rows) EXPECT_NE(std::string::npos, requests.find(row.path)) << row.path;
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((testing::BinaryDirectory() + "\\tovarel_temp").c_str()));
+  EXPECT_EQ("1", CloseAndResult(&run, dialog));
+}
+
+// A setup program that never ends is ended at the machine's wait limit
+// (here 3 s): its row fails, the next row is installed, the run completes.
+TEST_F(HttpFaultInstallDialogTest, SetupProgramThatNeverEndsIsEndedAtTheLimit) {
+  const char kPolicyKey[] = "Software\\Tovarel\\Corvale\\corvale";
+  ASSERT_EQ(0, RegWriteDword(kPolicyKey, "SetupProgramWaitSeconds", 3, 32));
+  const std::string started = testing::BinaryDirectory() + "\\hang_setup_started.txt";
+  DeleteFileA(started.c_str());
+  SiteModule hang = {"HangSetup", kOtherMissingClsid, "N", "hang_setup.exe"};
+  hang.content = testing::ReadWholeFile(testing_support::FixturePath("idle_program.exe"));
+  ASSERT_FALSE(hang.content.empty());
+  hang.option = "3600 " + started;
+  Publish("hang", {hang, {"BetaControl", kMissingClsid, "N", "beta.dat"}});
+
+  MessageBoxWatcher boxes(kCaption, true);
+  ManagerRun run(Parameters("hang", "1", ""));
+  HWND dialog = run.Dialog();
+  HWND list = dialog != NULL ? GetDlgItem(dialog, kInstallList) : NULL;
+  if (dialog != NULL) Press(dialog, kInstallButton);
+  bool completed = dialog != NULL && WaitForCompletion(&boxes);
+  const std::string program = testing::BinaryDirectory() + "\\tovarel_temp\\hang_setup.exe";
+  const bool still_running = IsProcessRunning(program);
+  testing::EndProgramsNamed("hang_setup.exe");
+  RegDeleteValue(kPolicyKey, "SetupProgramWaitSeconds", 32);
+  ASSERT_NE(nullptr, dialog);
+  ASSERT_TRUE(completed) << Describe(ReadRows(run.process(), list));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(started.c_str())) << "the setup program never ran";
+  EXPECT_FALSE(still_running);
+  EXPECT_EQ("HangSetup|failed install|x\nBetaControl|install success|x\n", Describe(ReadRows(run.process(), list)));
+  EXPECT_NE(std::string::npos, run.DebugText().find("[Skellan] setup program still running after 3 s, ended"))
+      << run.DebugText();
+  EXPECT_EQ("1", CloseAndResult(&run, dialog));
+  DeleteFileA(started.c_str());
+}
+
+// The working folder on a disk that is nearly full (a 2 MiB disk mapped as
+// a drive of the prefix, see tests/fault_server/small_disk.sh): the package
+// that does not fit fails its download with the disk's own error and its
+// partial file is deleted, so the next package, which fits, is installed.
+// What was on the disk before stays, and nothing of the run is left.
+class HttpFaultFullDiskTest : public HttpFaultInstallDialogTest {
+ protected:
+  void SetUp() override {
+    HttpFaultInstallDialogTest::SetUp();
+    const char* dir = std::getenv("CORVALE_SMALL_DISK");
+    if (dir == NULL) GTEST_SKIP() << "CORVALE_SMALL_DISK is not set: run through ctest (fixture smalldisk_server)";
+    std::string unix_dir = dir;
+    std::string reason = testing::ReadWholeFile("Z:" + ReplaceAll(unix_dir, "/", "\\") + "\\reason");
+    std::string drive = testing::ReadWholeFile("Z:" + ReplaceAll(unix_dir, "/", "\\") + "\\drive");
+    if (drive.size() < 2) GTEST_SKIP() << (reason.empty() ? std::string("no small disk") : reason);
+    drive_ = drive.substr(0, 2);
+  }
+  std::string drive_;
+};
+
+TEST_F(HttpFaultFullDiskTest, PackageThatDoesNotFitFailsAndTheNextIsInstalled) {
+  const std::string install = drive_ + "\\Corvale Install";
+  CreateDirectoryA(install.c_str(), NULL);
+  // The fixture's value goes back first, or it would be put back over this one.
+  install_.reset();
+  install_.reset(new testing::ScopedInstallDirectory(install));
+  // Leave 192 KiB free: the first package (1 MiB) cannot fit, the second
+  // (16 KiB) can once the first one's partial file is gone.
+  ULARGE_INTEGER free_bytes;
+  ASSERT_TRUE(GetDiskFreeSpaceExA((drive_ + "\\").c_str(), &free_bytes, NULL, NULL));
+  ASSERT_GT(free_bytes.QuadPart, 512u * 1024u);
+  const std::string filler_path = drive_ + "\\someone's files.bin";
+  const std::string filler(static_cast<size_t>(free_bytes.QuadPart - 192 * 1024), 'f');
+  ASSERT_TRUE(testing::WriteWholeFile(filler_path, filler));
+  SiteModule big = {"BigPackage", kMissingClsid, "N", "big.dat"};
+  big.content = std::string(1024 * 1024, 'b');
+  SiteModule small = {"SmallPackage", kOtherMissingClsid, "N", "small.dat"};
+  small.content = std::string(16 * 1024, 's');
+  Publish("fulldisk", {big, small});
+
+  MessageBoxWatcher boxes(kCaption, true);
+  ManagerRun run(Parameters("fulldisk", "1", ""));
+  HWND dialog = run.Dialog();
+  HWND list = dialog != NULL ? GetDlgItem(dialog, kInstallList) : NULL;
+  if (dialog != NULL) Press(dialog, kInstallButton);
+  const bool completed = dialog != NULL && WaitForCompletion(&boxes);
+  const std::string rows = dialog != NULL ? Describe(ReadRows(run.process(), list)) : std::string();
+  const std::string result = dialog != NULL ? CloseAndResult(&run, dialog) : std::string();
+  const std::string left = testing::ReadWholeFile(filler_path);
+  ULARGE_INTEGER free_after;
+  free_after.QuadPart = 0;
+  GetDiskFreeSpaceExA((drive_ + "\\").c_str(), &free_after, NULL, NULL);
+  const DWORD working = GetFileAttributesA((install + "\\tovarel_temp").c_str());
+  DeleteFileA(filler_path.c_str());
+  install_.reset();
+  RemoveDirectoryA(install.c_str());
+
+  ASSERT_NE(nullptr, dialog);
+  ASSERT_TRUE(completed) << rows;
+  EXPECT_EQ("BigPackage|failed download|x\nSmallPackage|install success|x\n", rows);
+  // ERROR_DISK_FULL (112), the disk's own answer, not any other failure.
+  EXPECT_NE(std::string::npos, run.DebugText().find("failed WriteFile [112"))
+      << run.DebugText();
+  std::vector<std::string> texts = Texts(boxes.Seen());
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(FailureReport({big}, {"failed download"}, server_url_), texts[texts.size() - 2]);
+  EXPECT_TRUE(left == filler) << "the disk's earlier file changed (" << left.size() << " bytes)";
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, working) << "the working folder was left";
+  EXPECT_GE(free_after.QuadPart + 4096, 192u * 1024u) << "the run left something on the disk";
+  EXPECT_EQ("1", result);
 }
 
 struct LibraryInstall {
