@@ -24,6 +24,7 @@ namespace corvale {
 const char kProductKey[] = "Software\\Tovarel\\Corvale\\corvale";
 const char kSiteKeysKey[] = "Software\\Tovarel\\Corvale\\corvale\\SiteKeys";
 const char kRequireSiteKeysValue[] = "RequireSiteKeys";
+const char kSecondKeySuffix[] = ".2";
 
 namespace {
 
@@ -100,9 +101,14 @@ SitePins ReadSitePins(const std::string& site_guid) {
   pins.require_keys = RegReadDword(HKEY_LOCAL_MACHINE, kProductKey, kRequireSiteKeysValue, kProductView) == 1;
   unsigned char bytes[kGuidByteCount];
   if (!GuidTextToBytes(site_guid, bytes)) return pins;
-  std::string value;
-  pins.pinned = ReadPinnedValue(site_guid, &value);
-  if (pins.pinned) pins.keys = ParsePinnedKeys(value);
+  const std::string names[] = {site_guid, site_guid + kSecondKeySuffix};
+  for (const std::string& name : names) {
+    std::string value;
+    if (!ReadPinnedValue(name, &value)) continue;
+    pins.pinned = true;
+    std::vector<std::string> keys = ParsePinnedKeys(value);
+    pins.keys.insert(pins.keys.end(), keys.begin(), keys.end());
+  }
   return pins;
 }
 

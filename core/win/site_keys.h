@@ -18,8 +18,13 @@ extern const char kSiteKeysKey[];  // "Software\\Tovarel\\Corvale\\corvale\\Site
 extern const char kProductKey[];         // "Software\\Tovarel\\Corvale\\corvale"
 extern const char kRequireSiteKeysValue[];  // "RequireSiteKeys"
 
-// The pins of one site: its SiteKeys value (looked up without regard to
-// letter case, as registry value names are) and the policy. A site GUID that
+// The value that pins a second key for a site while it moves to a new one:
+// the site GUID followed by kSecondKeySuffix (".2").
+extern const char kSecondKeySuffix[];
+
+// The pins of one site: its SiteKeys values "{GUID}" and "{GUID}.2" (looked
+// up without regard to letter case, as registry value names are; each may
+// also list keys separated by blanks) and the policy. A site GUID that
 // is not a braced GUID is never pinned. A value that exists but is not a
 // REG_SZ, or holds no usable key, still counts as pinned: the site is then
 // refused rather than opened without a check.

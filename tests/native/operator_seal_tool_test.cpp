@@ -155,6 +155,8 @@ TEST_F(OperatorSealToolTest, RefusesWhatWouldNotHold) {
       {"two commands", "--genkey --pin-reg --guid x --output " + Quoted("k.pem"), 1},
       {"pin without GUID", "--pin-reg " + Key("site_3072.pem"), 1},
       {"pin of a 1024-bit key", std::string("--pin-reg --guid '") + kGuid + "' " + Key("weak_1024.pem"), 3},
+      {"pin of three keys", std::string("--pin-reg --guid '") + kGuid + "' " + Key("site_3072.pem") + " " +
+                                Key("next_2048.pem") + " " + Key("site_3072.pem"), 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.status, Run(c.args)) << c.what << ": " << Read("err.txt");
@@ -172,7 +174,7 @@ TEST_F(OperatorSealToolTest, PinRegFileNamesTheSiteAndItsKeys) {
   EXPECT_EQ(0u, reg.find("Windows Registry Editor Version 5.00\r\n"));
   EXPECT_NE(std::string::npos,
             reg.find("\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tovarel\\Corvale\\corvale\\SiteKeys]\r\n\"" +
-                     std::string(kGuid) + "\"=\"" + site + " " + next + "\"\r\n"));
+                     std::string(kGuid) + "\"=\"" + site + "\"\r\n\"" + kGuid + ".2\"=\"" + next + "\"\r\n"));
   EXPECT_EQ(std::string::npos, reg.find("RequireSiteKeys"));
   EXPECT_EQ(2u, ParsePinnedKeys(site + " " + next).size());
 

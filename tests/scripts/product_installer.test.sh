@@ -63,5 +63,38 @@ esac
 expect_same "install key removed" "" "$(reg_value "$install_key" '')"
 expect_same "uninstall entry removed" "" "$(reg_value "$uninstall_key" DisplayName)"
 
+# Pinned site keys for a silent install: the .reg file corvale-seal prints
+# (from a folder with blanks in its name), and the policy. A file holding
+# anything else ends the setup before anything is installed.
+site_guid='{3b7d9e21-6a4c-4f08-b5d2-91e0c3a4f6b7}'
+keys_dir="$CORVALE_WORK/Site Keys"
+mkdir -p "$keys_dir"
+wine_run "$CORVALE_BIN/corvale-seal.exe" --pin-reg --guid "$site_guid" --output "$(win_path "$keys_dir/site.reg")" \
+  "$(win_path "$CORVALE_BIN/operator_keys/site_3072.pem")" "$(win_path "$CORVALE_BIN/operator_keys/next_2048.pem")"
+site_key=$(wine_run "$CORVALE_BIN/corvale-seal.exe" --public-key "$(win_path "$CORVALE_BIN/operator_keys/site_3072.pem")" | tr -d '\r\n')
+next_key=$(wine_run "$CORVALE_BIN/corvale-seal.exe" --public-key "$(win_path "$CORVALE_BIN/operator_keys/next_2048.pem")" | tr -d '\r\n')
+site_keys_key='HKLM\Software\Tovarel\Corvale\corvale\SiteKeys'
+product_key='HKLM\Software\Tovarel\Corvale\corvale'
+
+{ cat "$keys_dir/site.reg"; printf '[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\x]\r\n@="y"\r\n'; } >"$keys_dir/more.reg"
+rm -rf "$target_unix"
+status=0
+wine_run "$setup" /S "/SITEKEYS=$(win_path "$keys_dir/more.reg")" || status=$?
+expect_same "a .reg file with another key is refused" "2" "$status"
+[ ! -e "$target_unix/Corvale.dll" ] || { echo "FAILED: installed despite the refused .reg file"; failures=$((failures + 1)); }
+expect_same "nothing pinned from a refused file" "" "$(reg_value "$site_keys_key" "$site_guid")"
+
+wine_run "$setup" /S "/SITEKEYS=$(win_path "$keys_dir/site.reg")" /REQUIRESITEKEYS=1
+expect_same "site key pinned" "$site_key" "$(reg_value "$site_keys_key" "$site_guid")"
+expect_same "second site key pinned" "$next_key" "$(reg_value "$site_keys_key" "$site_guid.2")"
+expect_same "RequireSiteKeys set" "0x1" "$(reg_value "$product_key" RequireSiteKeys)"
+mkdir -p "$target_unix/bridge/Pontara/corvale"
+cp "$CORVALE_BIN/fake_bridge_uninstaller.exe" "$target_unix/bridge/Pontara/corvale/UnInstallPontara.exe"
+wine_run "$target_win\\UnInstallCorvale.exe" /s
+expect_same "site keys removed with the product" "" "$(reg_value "$site_keys_key" "$site_guid")"
+expect_same "RequireSiteKeys removed with the product" "" "$(reg_value "$product_key" RequireSiteKeys)"
+wine_run 'C:\windows\syswow64\reg.exe' delete "$site_keys_key" /f >/dev/null 2>&1 || true
+wine_run 'C:\windows\syswow64\reg.exe' delete "$product_key" /v RequireSiteKeys /f >/dev/null 2>&1 || true
+
 set_install_dir "$(win_path "$CORVALE_BIN")"
 finish

@@ -31,7 +31,7 @@ const char kOperatorUsage[] =
     "      [--expires YYYY-MM-DDTHH:MM:SSZ | --valid-days N] [--origins \"PREFIX ...\"]\n"
     "      [--clear] [--output FILE] SETUPINFO-FILE\n"
     "  corvale-seal --pin-reg --guid SITE-GUID [--require-site-keys] [--output FILE]\n"
-    "      KEY-FILE [KEY-FILE ...]\n"
+    "      KEY-FILE [NEXT-KEY-FILE]\n"
     "\n"
     "--genkey makes an RSA key pair (3072 bits unless --bits gives 2048 to 4096)\n"
     "and writes the private key to KEY-FILE (PEM, PKCS#1; an existing file is not\n"
@@ -48,10 +48,11 @@ const char kOperatorUsage[] =
     "URL prefixes (\"https://host[:port]/path/\") of the other servers the\n"
     "site's pages name: log, serial and title-image servers.\n"
     "\n"
-    "--pin-reg prints a .reg file that pins the keys (private or public key PEM\n"
-    "files; two while the site moves to a new key) for SITE-GUID, and with\n"
-    "--require-site-keys also sets the RequireSiteKeys policy. The values\n"
-    "belong in the 32-bit registry view: reg import FILE /reg:32, or\n"
+    "--pin-reg prints a .reg file that pins the keys of SITE-GUID (private or\n"
+    "public key PEM files): value SITE-GUID for the first, SITE-GUID.2 for a\n"
+    "second while the site moves to a new key. --require-site-keys also sets\n"
+    "the RequireSiteKeys policy. The values belong in the 32-bit registry view:\n"
+    "reg import FILE /reg:32, or\n"
     "CorvaleSetup.exe /S /SITEKEYS=FILE.\n";
 
 namespace {
@@ -247,12 +248,15 @@ int PrintPinReg(const Options& o) {
   if (!IsBracedGuid(o.guid)) {
     return Fail(kExitUsage, "\"" + o.guid + "\" is not a braced GUID {xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}");
   }
-  std::string keys;
+  if (o.inputs.size() > 2) return Fail(kExitUsage, "--pin-reg pins one key, or two while a site moves to a new one");
+  // One value per key: "{GUID}" and "{GUID}.2" (a registry editor line of
+  // one key stays below the 1024 characters installers read at once).
+  std::string values;
   for (size_t i = 0; i < o.inputs.size(); ++i) {
     std::string pinned;
     int result = PinnedForm(o.inputs[i], &pinned);
     if (result != kExitOk) return result;
-    keys += (i == 0 ? "" : " ") + pinned;
+    values += "\"" + o.guid + (i == 0 ? "" : ".2") + "\"=\"" + pinned + "\"\r\n";
   }
   std::string reg =
       "Windows Registry Editor Version 5.00\r\n"
@@ -261,8 +265,8 @@ int PrintPinReg(const Options& o) {
       "; The product reads the 32-bit registry view: reg import THIS-FILE /reg:32,\r\n"
       "; or CorvaleSetup.exe /S /SITEKEYS=THIS-FILE.\r\n"
       "\r\n"
-      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tovarel\\Corvale\\corvale\\SiteKeys]\r\n"
-      "\"" + o.guid + "\"=\"" + keys + "\"\r\n";
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tovarel\\Corvale\\corvale\\SiteKeys]\r\n" +
+      values;
   if (o.require_site_keys) {
     reg += "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tovarel\\Corvale\\corvale]\r\n\"RequireSiteKeys\"=dword:00000001\r\n";
   }

@@ -60,6 +60,7 @@ bool PinSiteKeys(const std::string& guid, const std::vector<std::string>& keys, 
 
 void UnpinSite(const std::string& guid) {
   RegDeleteValue(kSiteKeysKey, guid, 32);
+  RegDeleteValue(kSiteKeysKey, guid + kSecondKeySuffix, 32);
   RegDeleteValue(kProductKey, kRequireSiteKeysValue, 32);
 }
 
