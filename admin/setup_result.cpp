@@ -18,18 +18,4 @@ bool SetupResultNotifies(int result_code) {
   return result_code != kSetupInstalled && result_code != kSetupUninstallComplete;
 }
 
-int SetupResultOfInstallerError(int installer_error) {
-  switch (installer_error) {
-    case 31:
-    case 32:
-      return kSetupCabExtract;
-    case 33:
-      return kSetupHook;
-    case 34:
-      return kSetupAddCode;
-    default:
-      return kSetupNoReport;
-  }
-}
-
 }  // namespace corvale

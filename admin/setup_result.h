@@ -27,10 +27,6 @@ enum SetupResult {
   kSetupPackageDigest = 17,        // 2274 "cannot verify install package."
 };
 
-// What SetupResultOfInstallerError gives for an installer stage that is not
-// reported (an EXE package, or no stage at all).
-const int kSetupNoReport = -1;
-
 // String-table ID of the text "setup log could not be sent" (2240).
 const unsigned long kTextSetupLogNotSent = 2240;
 
@@ -39,11 +35,6 @@ unsigned long SetupResultTextId(int result_code);
 
 // Whether the user is told about the result: every code but 0 and 12.
 bool SetupResultNotifies(int result_code);
-
-// The result code a package installer's last stage reports: 31 (CAB
-// extraction) and 32 (INF or control lookup) give 5, 33 (hooks) 9,
-// 34 (Add.Code) 10; any other stage gives kSetupNoReport.
-int SetupResultOfInstallerError(int installer_error);
 
 }  // namespace corvale
 

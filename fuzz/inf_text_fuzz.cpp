@@ -16,8 +16,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (listing.value.size() >= corvale::kInfValueCapacity) std::abort();
     corvale::AddCodeEntry entry = corvale::ReadAddCodeEntry(document, listing);
     if (entry.source.size() >= corvale::kInfValueCapacity) std::abort();
-    corvale::AddCodeDestination(entry);
-    corvale::IsPlainFileName(entry.file_name);
+    int folder = corvale::AddCodeDestination(entry);
+    if (folder != corvale::kFolderWindows && folder != corvale::kFolderSystem && folder != corvale::kFolderCache) {
+      std::abort();
+    }
+    // A name that passes stays inside the folder it is joined to.
+    if (corvale::IsPlainFileName(entry.file_name)) {
+      const std::string& name = entry.file_name;
+      if (name.find_first_of("\\/:") != std::string::npos) std::abort();
+      if (name == "." || name == ".." || name.back() == '.' || name.back() == ' ') std::abort();
+      for (unsigned char c : name) {
+        if (c < 0x20) std::abort();
+      }
+    }
   }
   for (const corvale::InfEntry& hook : plan.hooks) {
     std::string run = document.Value(corvale::EntrySection(hook), "Run");

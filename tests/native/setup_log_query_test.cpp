@@ -102,13 +102,6 @@ TEST(SetupResult, TextIdsNoticesAndInstallerStages) {
   EXPECT_TRUE(SetupResultNotifies(kSetupInfoUnreachable));
   EXPECT_TRUE(SetupResultNotifies(kSetupPackageDigest));
   EXPECT_TRUE(SetupResultNotifies(99));
-
-  const struct {
-    int stage;
-    int result;
-  } stages[] = {{0, kSetupNoReport}, {30, kSetupNoReport}, {31, kSetupCabExtract}, {32, kSetupCabExtract},
-                {33, kSetupHook},    {34, kSetupAddCode},  {35, kSetupNoReport}};
-  for (const auto& s : stages) EXPECT_EQ(s.result, SetupResultOfInstallerError(s.stage)) << s.stage;
 }
 
 // What the log server reads back is what the client wrote, for every

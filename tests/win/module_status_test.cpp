@@ -66,6 +66,8 @@ class ModuleStatusTest : public ::testing::Test {
     RegDeleteTree(HKEY_CURRENT_USER, kSettingsKey + std::string(kClassId), 0);
     RegDeleteTree(HKEY_CURRENT_USER, "Software\\MozillaPlugins\\@corvale.test/single", 0);
     RegDeleteTree(HKEY_LOCAL_MACHINE, "Software\\MozillaPlugins\\@corvale.test/single", 0);
+    RegDeleteTree(HKEY_CURRENT_USER, "Software\\MozillaPlugins\\@corvale.test/newer", 0);
+    RegDeleteTree(HKEY_LOCAL_MACHINE, "Software\\MozillaPlugins\\@corvale.test/newer", 0);
     RegDeleteTree(HKEY_LOCAL_MACHINE, std::string(kPontaraKey) + "\\SiteMod", 0);
     RegDeleteTree(HKEY_CURRENT_USER, "Software\\CorvaleTest", 0);
   }
@@ -161,6 +163,38 @@ TEST_F(ModuleStatusTest, PluginsByMimeType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clsid + " " + c.required);
     EXPECT_EQ(c.status, Evaluate(c.clsid, c.required).status);
+  }
+}
+
+// Two copies registered for one MIME type, one per user and one for all
+// users: the current user's is the one found; the machine's only when the
+// user's registration names no file of that type.
+TEST_F(ModuleStatusTest, PluginOfTheCurrentUserBeforeTheMachines) {
+  const std::string single = "Software\\MozillaPlugins\\@corvale.test/single";
+  const std::string newer = "Software\\MozillaPlugins\\@corvale.test/newer";
+  const std::string newer_dll = FixturePath("version_newer.dll");
+  const struct {
+    const char* user_path;
+    const char* machine_path;
+    const char* found_version;
+    int status;  // against the required 1.2.3.4
+  } cases[] = {
+      {"newer", "single", "1.5.0.0", 3},
+      {"single", "newer", "1.2.3.4", 0},
+      {"gone", "newer", "1.5.0.0", 3},  // the user's registration names no file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.user_path) + " / " + c.machine_path);
+    Clean();
+    auto file = [&](const std::string& which) {
+      return which == "newer" ? newer_dll : which == "single" ? dll_ : FixturePath("gone.dll");
+    };
+    ASSERT_EQ(0, RegWriteString(HKEY_CURRENT_USER, newer, "Path", file(c.user_path), 0));
+    ASSERT_EQ(0, RegWriteString(HKEY_LOCAL_MACHINE, single, "Path", file(c.machine_path), 0));
+    Verdict verdict = Evaluate("application/x-corvale-single", "1.2.3.4");
+    EXPECT_EQ(c.found_version, verdict.located.version);
+    EXPECT_EQ(file(c.found_version == std::string("1.5.0.0") ? "newer" : "single"), verdict.located.path);
+    EXPECT_EQ(c.status, verdict.status);
   }
 }
 

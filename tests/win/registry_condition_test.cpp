@@ -175,19 +175,42 @@ TEST_F(RegistryConditionTest, LocateReadsVersionsOfFilesOnly) {
   }
 }
 
-// Paths are ANSI texts like everything else; one with a non-ASCII letter
-// must be found as written.
+// Paths are ANSI texts like everything else; one with non-ASCII letters
+// must be found as written. Texts are converted with the thread's code
+// page, which each case pins: Korean (949, the systems this runs on) and
+// Western (1252), whatever the machine's own is.
 TEST_F(RegistryConditionTest, LocateFindsNonAsciiPaths) {
-  if (GetACP() != 1252) GTEST_SKIP() << "needs the Western code page";
-  const std::string dir = testing_support::TestBinDir() + "\\caf\xE9";
-  const std::string copy = dir + "\\version_single.dll";
-  CreateDirectoryW(ToWide(dir).c_str(), NULL);
-  ASSERT_TRUE(CopyFileW(ToWide(dll_).c_str(), ToWide(copy).c_str(), FALSE));
-  LocatedFile located = LocateByCondition("LOCAL;" + copy, "ProductVersion", "");
-  EXPECT_TRUE(located.found);
-  EXPECT_EQ("1.2.3.4", located.version);
-  DeleteFileW(ToWide(copy).c_str());
-  RemoveDirectoryW(ToWide(dir).c_str());
+  const struct {
+    LCID locale;
+    UINT code_page;
+    const char* folder;  // in that code page
+  } cases[] = {
+      {MAKELCID(MAKELANGID(LANG_KOREAN, SUBLANG_KOREAN), SORT_DEFAULT), 949, "\xBC\xB3\xC4\xA1 \xB8\xF0\xB5\xE2"},
+      {MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT), 1252, "caf\xE9"},
+  };
+  const LCID previous = GetThreadLocale();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code_page);
+    ASSERT_TRUE(SetThreadLocale(c.locale));
+    // The pinned code page is the one texts are read with.
+    wchar_t wide[8] = {0};
+    ASSERT_GT(MultiByteToWideChar(CP_THREAD_ACP, 0, "\xE9", 1, wide, 8), 0);
+    wchar_t expected[8] = {0};
+    MultiByteToWideChar(c.code_page, 0, "\xE9", 1, expected, 8);
+    ASSERT_EQ(expected[0], wide[0]);
+
+    const std::string dir = testing_support::TestBinDir() + "\\" + c.folder;
+    const std::string copy = dir + "\\version_single.dll";
+    CreateDirectoryW(ToWide(dir).c_str(), NULL);
+    EXPECT_TRUE(CopyFileW(ToWide(dll_).c_str(), ToWide(copy).c_str(), FALSE));
+    LocatedFile located = LocateByCondition("LOCAL;" + copy, "ProductVersion", "");
+    EXPECT_TRUE(located.found);
+    EXPECT_EQ(copy, located.path);
+    EXPECT_EQ("1.2.3.4", located.version);
+    DeleteFileW(ToWide(copy).c_str());
+    RemoveDirectoryW(ToWide(dir).c_str());
+  }
+  SetThreadLocale(previous);
 }
 
 // A property store that says it serves a browser session.

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/win/support/denied_key.h"
+
 namespace corvale {
 namespace {
 
@@ -85,6 +87,50 @@ TEST_F(RegistryTest, EnumerateDeleteTreeAndRecreate) {
   EXPECT_TRUE(RegDeleteTree(HKEY_CURRENT_USER, base, 0));
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, base, 0, false));
   EXPECT_FALSE(RegDeleteTree(HKEY_CURRENT_USER, base, 0));
+}
+
+// A child that may not be opened (its access list denies everyone) stops
+// the deletion: it answers false at once instead of retrying the child
+// forever, and the key and the locked child are still there. Once the
+// child may be opened again, the tree goes.
+TEST_F(RegistryTest, DeleteTreeStopsAtAChildItCannotDelete) {
+  const std::string base = kTestKey;
+  ASSERT_EQ(0, RegWriteString(HKEY_CURRENT_USER, base + "\\a-locked\\inner", "x", "1", 0));
+  ASSERT_EQ(0, RegWriteString(HKEY_CURRENT_USER, base + "\\b-open", "x", "1", 0));
+  {
+    testing::ScopedDeniedKey denied(HKEY_CURRENT_USER, base + "\\a-locked");
+    ASSERT_TRUE(denied.denied());
+    EXPECT_FALSE(RegDeleteTree(HKEY_CURRENT_USER, base, 0));
+    EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, base, 0, false));
+    std::vector<std::string> left = RegEnumSubkeys(HKEY_CURRENT_USER, base, 0);
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ("a-locked", left[0]);
+  }
+  EXPECT_TRUE(RegDeleteTree(HKEY_CURRENT_USER, base, 0));
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, base, 0, false));
+}
+
+// Recreating a key wipes the tree of its own registry view only, and the
+// key comes back in that view.
+TEST_F(RegistryTest, RecreateKeepsToItsView) {
+  const std::string base = kTestKey;
+  for (RegistryView view : {32, 64}) {
+    ASSERT_EQ(0, RegWriteString(HKEY_LOCAL_MACHINE, base + "\\child", "v", "in" + std::to_string(view), view));
+  }
+  const struct {
+    RegistryView recreated;
+    RegistryView untouched;
+  } cases[] = {{64, 32}, {32, 64}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.recreated);
+    ASSERT_EQ(0, RegWriteString(HKEY_LOCAL_MACHINE, base + "\\child", "v", "in" + std::to_string(c.untouched),
+                                c.untouched));
+    EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, base, c.recreated, true));
+    EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, base, c.recreated, false));
+    EXPECT_TRUE(RegEnumSubkeys(HKEY_LOCAL_MACHINE, base, c.recreated).empty());
+    EXPECT_EQ("in" + std::to_string(c.untouched),
+              RegReadString(HKEY_LOCAL_MACHINE, base + "\\child", "v", c.untouched));
+  }
 }
 
 }  // namespace
