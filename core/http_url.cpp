@@ -103,6 +103,32 @@ bool HasScheme(const std::string& reference) {
 
 }  // namespace
 
+bool IsFreeOfControlBytes(const std::string& text) {
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return false;
+  }
+  return true;
+}
+
+std::string EncodePathSegment(const std::string& value) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (char c : value) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+                 byte == '.' || byte == '-' || byte == '_';
+    if (plain) {
+      text += c;
+    } else {
+      text += '%';
+      text += kHex[byte >> 4];
+      text += kHex[byte & 0x0F];
+    }
+  }
+  return text;
+}
+
 int ParseHttpUrl(const std::string& text, HttpUrl* url) {
   if (url == nullptr) return kSchemeUnknown;
   *url = HttpUrl();

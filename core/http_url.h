@@ -26,6 +26,16 @@ struct HttpUrl {
 // a caller that goes on anyway connects to nothing rather than to half a URL.
 int ParseHttpUrl(const std::string& text, HttpUrl* url);
 
+// True when the text holds no byte below 0x20 and no 0x7F. A URL built from a
+// page's or a server's values must pass it before it is sent: a CR LF in it
+// would reach the server as a header line of its own.
+bool IsFreeOfControlBytes(const std::string& text);
+
+// The bytes of `value` with every byte outside ASCII letters, digits and
+// ".-_" percent-encoded (upper-case hex), for a value that becomes one
+// segment of a URL path: "/", "?" or "#" in it cannot change the request.
+std::string EncodePathSegment(const std::string& value);
+
 // base + path with exactly one "/" between them. A path that is itself a URL
 // (begins with "http" in any case) replaces the base when `allow_absolute`,
 // and gives an empty text otherwise, so a document cannot send us to another

@@ -7,7 +7,9 @@
 namespace corvale {
 
 // server + "file/script/" + site id + "_setupinfo.xml.enc" (joined as they
-// stand: the server URL ends with "/" by convention); with a setup-info path,
+// stand: the server URL ends with "/" by convention), the site id
+// percent-encoded outside letters, digits and ".-_" so that it stays the
+// file name whatever it holds (the server decodes it back to the same name); with a setup-info path,
 // that path below the server instead. An absolute path gives the empty text,
 // so a page cannot point the library at another server.
 std::string SetupInfoUrl(const std::string& server_url, const std::string& site_id,

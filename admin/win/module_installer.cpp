@@ -53,7 +53,7 @@ bool DownloadPackage(const std::string& url, const std::string& server, const st
   // folder the name alone would land in whatever folder is current, so no
   // file is named at all and the save fails once the server has answered.
   std::wstring target = working_folder.empty() ? std::wstring() : *path;
-  int result = DownloadToFile(absolute, target, window, message, parameter, NULL);
+  int result = DownloadToFile(absolute, PackageTransfer(server), target, window, message, parameter, NULL);
   if (result == kDownloadSaveFailed) {
     *failures += L"  * Save DownLoaded Data To File Error : [" + *path + L"]\n";
     return false;

@@ -91,7 +91,7 @@ int LoadModuleLists(const ParameterMap& parameters, int ui_type, CLogManager* lo
   }
 
   std::string downloaded;
-  int code = DownloadToString(url, NULL, 0, 0, &downloaded);
+  int code = DownloadToString(url, SetupInfoTransfer(parameters.Get("skellanurl")), NULL, 0, 0, &downloaded);
   if (code != 0) return ReportFailure(kFetchDownloadFailed, kSetupInfoUnreachable, log, EnvelopeDownloadReport(url, code));
 
   std::string script;

@@ -68,7 +68,7 @@ int Send(int result_code, CLogManager* log, const std::wstring& module_name, con
 
   if (!AllowSiteUrl(log->site_trust, url, "setup log", "[Skellan] ")) return 0;
   std::string response;
-  if (DownloadToString(url, NULL, 0, 0, &response) != 0) {
+  if (DownloadToString(url, SmallTextTransfer(), NULL, 0, 0, &response) != 0) {
     ShowNotice(*log, LoadUiText(kTextSetupLogNotSent) + L"\n * URL : " + wide_url);
     return 0;
   }

@@ -78,7 +78,7 @@ HBITMAP LoadTitleImage(const std::string& server_url, const std::string& image_u
   std::string url = JoinServerUrl(server_url, image_url, true);
   if (url.empty() || !AllowSiteUrl(trust, url, "title image", "[Skellan] ")) return NULL;
   std::string data;
-  if (DownloadToString(url, NULL, 0, 0, &data) != 0 || data.empty()) return NULL;
+  if (DownloadToString(url, ImageTransfer(), NULL, 0, 0, &data) != 0 || data.empty()) return NULL;
   HBITMAP bitmap = Decode(data);
   BITMAP size = {};
   if (bitmap != NULL && GetObjectW(bitmap, sizeof(size), &size) != 0) {

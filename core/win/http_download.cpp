@@ -27,8 +27,9 @@ const DWORD kRequestFlags =
 // least) follows a redirect loop for ever; beyond this many hops the
 // download fails.
 const int kMaxRedirects = 10;
-// Any server certificate is accepted: what we fetch is trusted through the
-// envelope signature and the package digests, not through the channel.
+// Unless a transfer asks for full validation, any server certificate is
+// accepted: what we fetch is trusted through the envelope signature and the
+// package digests, not through the channel.
 const DWORD kIgnoredCertificateProblems =
     SECURITY_FLAG_IGNORE_REVOCATION | SECURITY_FLAG_IGNORE_UNKNOWN_CA |
     SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID |
@@ -55,6 +56,9 @@ const char kLineRedirects[] = "[Dravo] WinInet End Download - failed too many re
 const char kLineTooLarge[] = "[Dravo] WinInet End Download - failed body too large [";
 const char kLineCreateFile[] = "[Dravo] WinInet End Download - failed CreateFile [";
 const char kLineWriteFile[] = "[Dravo] WinInet End Download - failed WriteFile [";
+const char kLineControlBytes[] = "[Dravo] WinInet End Download - failed control bytes in URL [";
+const char kLineDeadline[] = "[Dravo] WinInet End Download - failed deadline passed [";
+const char kLineSlow[] = "[Dravo] WinInet End Download - failed below the minimum rate [";
 
 void DebugLine(const char* prefix, const char* detail) {
   char line[256];
@@ -94,8 +98,9 @@ DWORD SendRequest(HINTERNET request) {
 }
 
 // A server that asks for a client certificate first gets none at all; only
-// when it insists is the user asked to pick one.
-DWORD SendWithClientCertificate(HINTERNET request) {
+// when it insists, and only when `offer_dialog`, is the user asked to pick
+// one.
+DWORD SendWithClientCertificate(HINTERNET request, bool offer_dialog) {
   for (int counter = 0;; ++counter) {
     DWORD error = SendRequest(request);
     if (error == ERROR_SUCCESS) return ERROR_SUCCESS;
@@ -106,6 +111,7 @@ DWORD SendWithClientCertificate(HINTERNET request) {
     InternetSetOptionW(request, INTERNET_OPTION_SECURITY_SELECT_CLIENT_CERT, &no_certificate,
                        sizeof(no_certificate));
   }
+  if (!offer_dialog) return ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED;
   for (int counter = 0;; ++counter) {
     DWORD error = SendRequest(request);
     if (error == ERROR_SUCCESS) return ERROR_SUCCESS;
@@ -149,13 +155,63 @@ const size_t kMaxTextBody = 32 * 1024 * 1024;
 
 class StringSink : public BodySink {
  public:
+  explicit StringSink(size_t max_body) : max_body_(max_body == 0 || max_body > kMaxTextBody ? kMaxTextBody : max_body) {}
   int Take(const char* data, DWORD size) override {
-    if (size > kMaxTextBody - body.size()) return Failed(kLineTooLarge, ERROR_FILE_TOO_LARGE);
+    if (size > max_body_ - body.size()) return Failed(kLineTooLarge, ERROR_FILE_TOO_LARGE);
     body.append(data, size);
     return 0;
   }
   std::string body;
+
+ private:
+  size_t max_body_;
 };
+
+bool SameServer(const HttpUrl& url, const std::string& server_text) {
+  HttpUrl server;
+  if (server_text.empty() || ParseHttpUrl(server_text, &server) == kSchemeUnknown) return false;
+  return url.scheme == server.scheme && url.port == server.port &&
+         lstrcmpiW(ToWide(url.host).c_str(), ToWide(server.host).c_str()) == 0;
+}
+
+// The clock of one transfer: its deadline and its minimum average rate.
+class TransferClock {
+ public:
+  explicit TransferClock(const TransferRules& rules) : rules_(rules), start_(GetTickCount()) {}
+
+  DWORD Elapsed() const { return GetTickCount() - start_; }
+
+  // How long the next wait may last: the receive time-out, cut to what is
+  // left of the deadline (at least 1 ms; Expired tells when none is left).
+  DWORD NextWait(DWORD longest) const {
+    if (rules_.deadline_ms == 0) return longest;
+    DWORD elapsed = Elapsed();
+    if (elapsed >= rules_.deadline_ms) return 1;
+    DWORD left = rules_.deadline_ms - elapsed;
+    return left < longest ? left : longest;
+  }
+
+  // 0 while the transfer may go on, else the error it ends with.
+  DWORD Check(uint64_t received) const {
+    DWORD elapsed = Elapsed();
+    if (rules_.deadline_ms != 0 && elapsed >= rules_.deadline_ms) {
+      return Failed(kLineDeadline, ERROR_INTERNET_TIMEOUT);
+    }
+    if (rules_.min_rate != 0 && elapsed >= rules_.rate_grace_ms && elapsed > 0 &&
+        received * 1000 / elapsed < rules_.min_rate) {
+      return Failed(kLineSlow, ERROR_INTERNET_TIMEOUT);
+    }
+    return 0;
+  }
+
+ private:
+  const TransferRules& rules_;
+  DWORD start_;
+};
+
+void SetWait(HINTERNET handle, DWORD option, DWORD milliseconds) {
+  InternetSetOptionW(handle, option, &milliseconds, sizeof(milliseconds));
+}
 
 // Writes the body to its file; whatever it created goes again unless the
 // download reaches Keep.
@@ -199,21 +255,25 @@ class FileSink : public BodySink {
 // The transfer shared by both downloads: redirects, status, length check and
 // progress here, the body handed to `sink` piece by piece. `status_text`
 // (may be null) gets the status of an answer other than 200.
-int Download(const std::string& url_text, DownloadContext* context, BodySink* sink,
-             std::string* status_text) {
+int Download(const std::string& url_text, const TransferRules& rules, DownloadContext* context,
+             BodySink* sink, std::string* status_text) {
+  TransferClock clock(rules);
   // Declared in opening order so they close in reverse, on every path.
   ScopedInternet internet(InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, NULL, NULL, 0));
   if (!internet) return Failed(kLineOpen, GetLastError());
   if (context->progress_window != NULL) {
     InternetSetStatusCallbackW(internet.Get(), DownloadProgressCallback);
   }
-  DWORD timeout = kConnectTimeoutMs;
-  InternetSetOptionW(internet.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof(timeout));
-  timeout = kReceiveTimeoutMs;
-  InternetSetOptionW(internet.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
+  SetWait(internet.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, clock.NextWait(kConnectTimeoutMs));
+  SetWait(internet.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, clock.NextWait(kReceiveTimeoutMs));
 
   std::string current = url_text;
   for (int redirects = 0;; ++redirects) {
+    // A URL made of a page's or a server's values: a CR LF in it would
+    // become a header line of its own.
+    if (!IsFreeOfControlBytes(current)) return Failed(kLineControlBytes, ERROR_INTERNET_INVALID_URL);
+    DWORD expired = clock.Check(0);
+    if (expired != 0) return expired;
     // A URL we cannot split leaves host and path empty; the connect step
     // then fails with WinInet's own error, which is what callers report.
     HttpUrl url;
@@ -233,9 +293,17 @@ int Download(const std::string& url_text, DownloadContext* context, BodySink* si
     if (!request) return Failed(kLineRequest, GetLastError());
     // Set on the request as well: not every WinInet passes the session's
     // receive time-out down to its requests.
-    InternetSetOptionW(request.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
+    SetWait(request.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, clock.NextWait(kConnectTimeoutMs));
+    SetWait(request.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, clock.NextWait(kReceiveTimeoutMs));
 
-    if (secure) {
+    // Every transfer has a connection of its own: a connection WinInet kept
+    // from an earlier request is not checked again (Wine at least skips the
+    // certificate of a reused one), so a transfer that demands a valid
+    // certificate must never inherit one accepted under ignore flags.
+    HttpAddRequestHeadersW(request.Get(), L"Connection: close\r\n", static_cast<DWORD>(-1),
+                           HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
+
+    if (secure && !rules.validate_certificate) {
       DWORD security = 0;
       DWORD size = sizeof(security);
       if (!InternetQueryOptionW(request.Get(), INTERNET_OPTION_SECURITY_FLAGS, &security, &size)) {
@@ -248,8 +316,12 @@ int Download(const std::string& url_text, DownloadContext* context, BodySink* si
       }
     }
 
-    DWORD error = SendWithClientCertificate(request.Get());
-    if (error != ERROR_SUCCESS) return error;
+    DWORD error = SendWithClientCertificate(request.Get(), SameServer(url, rules.certificate_server));
+    if (error != ERROR_SUCCESS) {
+      // A send cut short by the deadline reads as WinInet's time-out.
+      DWORD expired_now = clock.Check(0);
+      return expired_now != 0 ? expired_now : error;
+    }
 
     wchar_t status_code[32];
     memset(status_code, 0, sizeof(status_code));
@@ -289,14 +361,30 @@ int Download(const std::string& url_text, DownloadContext* context, BodySink* si
     char chunk[kReadChunk];
     for (;;) {
       DWORD read = 0;
-      if (!InternetReadFile(request.Get(), chunk, kReadChunk, &read)) {
+      SetWait(request.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, clock.NextWait(kReceiveTimeoutMs));
+      // A read asks only for what has arrived: a read of a whole chunk waits
+      // until the chunk is full, and a server sending a byte now and then
+      // would keep it (and the deadline check after it) waiting for hours.
+      DWORD available = 0;
+      if (!InternetQueryDataAvailable(request.Get(), &available, 0, 0)) {
         error = GetLastError();
+        DWORD expired_now = clock.Check(total);
+        if (expired_now != 0) return expired_now;
+        return Failed(kLineRead, error == ERROR_SUCCESS ? ERROR_INTERNET_CONNECTION_ABORTED : error);
+      }
+      DWORD wanted = available == 0 || available > kReadChunk ? kReadChunk : available;
+      if (!InternetReadFile(request.Get(), chunk, wanted, &read)) {
+        error = GetLastError();
+        DWORD expired_now = clock.Check(total);
+        if (expired_now != 0) return expired_now;
         return Failed(kLineRead, error == ERROR_SUCCESS ? ERROR_INTERNET_CONNECTION_ABORTED : error);
       }
       if (read == 0) break;
       int taken = sink->Take(chunk, read);
       if (taken != 0) return taken;
       total += read;
+      DWORD late = clock.Check(total);
+      if (late != 0) return late;
     }
     if (has_length && total != context->expected_length) {
       return Failed(kLineRead, ERROR_INTERNET_CONNECTION_ABORTED);
@@ -307,8 +395,52 @@ int Download(const std::string& url_text, DownloadContext* context, BodySink* si
 
 }  // namespace
 
+TransferRules SetupInfoTransfer(const std::string& module_server) {
+  TransferRules rules;
+  rules.deadline_ms = 60000;
+  rules.max_body = 4 * 1024 * 1024;
+  rules.certificate_server = module_server;
+  return rules;
+}
+
+TransferRules PackageTransfer(const std::string& module_server) {
+  // Packages may be large and links slow: no fixed limit, but a transfer
+  // that averages under 8 KiB/s once its first 30 s have passed is given up.
+  TransferRules rules;
+  rules.deadline_ms = 0;
+  rules.min_rate = 8 * 1024;
+  rules.rate_grace_ms = 30000;
+  rules.certificate_server = module_server;
+  return rules;
+}
+
+TransferRules SmallTextTransfer() {
+  TransferRules rules;
+  rules.deadline_ms = 15000;
+  rules.max_body = 64 * 1024;
+  return rules;
+}
+
+TransferRules ImageTransfer() {
+  TransferRules rules;
+  rules.deadline_ms = 10000;
+  rules.max_body = 1024 * 1024;
+  return rules;
+}
+
 int DownloadToString(const std::string& url, HWND progress_window, UINT progress_message,
                      WPARAM progress_parameter, std::string* output) {
+  return DownloadToString(url, TransferRules(), progress_window, progress_message, progress_parameter, output);
+}
+
+int DownloadToFile(const std::string& url, const std::wstring& path, HWND progress_window,
+                   UINT progress_message, WPARAM progress_parameter, std::string* status_text) {
+  return DownloadToFile(url, TransferRules(), path, progress_window, progress_message, progress_parameter,
+                        status_text);
+}
+
+int DownloadToString(const std::string& url, const TransferRules& rules, HWND progress_window,
+                     UINT progress_message, WPARAM progress_parameter, std::string* output) {
   if (output == NULL) return ERROR_INVALID_PARAMETER;
   try {
     // Outlives the handles: the request keeps a pointer to it until closed.
@@ -316,8 +448,8 @@ int DownloadToString(const std::string& url, HWND progress_window, UINT progress
     context.progress_window = progress_window;
     context.progress_message = progress_message;
     context.progress_parameter = progress_parameter;
-    StringSink sink;
-    int result = Download(url, &context, &sink, output);
+    StringSink sink(rules.max_body);
+    int result = Download(url, rules, &context, &sink, output);
     if (result == 0) output->swap(sink.body);
     return result;
   } catch (const std::bad_alloc&) {
@@ -325,8 +457,9 @@ int DownloadToString(const std::string& url, HWND progress_window, UINT progress
   }
 }
 
-int DownloadToFile(const std::string& url, const std::wstring& path, HWND progress_window,
-                   UINT progress_message, WPARAM progress_parameter, std::string* status_text) {
+int DownloadToFile(const std::string& url, const TransferRules& rules, const std::wstring& path,
+                   HWND progress_window, UINT progress_message, WPARAM progress_parameter,
+                   std::string* status_text) {
   try {
     // A file that is not kept is deleted when the sink goes.
     FileSink sink(path);
@@ -334,7 +467,7 @@ int DownloadToFile(const std::string& url, const std::wstring& path, HWND progre
     context.progress_window = progress_window;
     context.progress_message = progress_message;
     context.progress_parameter = progress_parameter;
-    int result = Download(url, &context, &sink, status_text);
+    int result = Download(url, rules, &context, &sink, status_text);
     if (result == 0) sink.Keep();
     return result;
   } catch (const std::bad_alloc&) {

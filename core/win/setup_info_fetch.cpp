@@ -58,7 +58,7 @@ ModuleChain FetchSetupInfo(const SetupInfoRequest& request) {
     return Outcome(std::move(result), kFetchEnvelopeFailed);
   }
   std::string downloaded;
-  int code = DownloadToString(url, NULL, 0, 0, &downloaded);
+  int code = DownloadToString(url, SetupInfoTransfer(request.server_url), NULL, 0, 0, &downloaded);
   if (code != 0) {
     ShowReport("  * ENC XML DownLoad Error\n  * URL : " + url + "\n  * Error : " + CodeText(code));
     return Outcome(std::move(result), kFetchDownloadFailed);

@@ -68,7 +68,7 @@ std::string GetLocalSerial() {
 
   for (UCHAR i = 0; i < adapters.length && i < MAX_LANA; ++i) {
     unsigned char address[6];
-    if (AdapterAddress(adapters.lana[i], address)) return FormatAdapterSerial(address);
+    if (AdapterAddress(adapters.lana[i], address)) return DeriveAdapterSerial(address);
   }
   return std::string();
 }
@@ -80,7 +80,7 @@ std::string ObtainSerial(const std::string& server_url, const std::string& site_
 
   if (!server_url.empty()) {
     std::string body;
-    if (DownloadToString(JoinServerUrl(server_url, serial_path, true), NULL, 0, 0, &body) == 0) {
+    if (DownloadToString(JoinServerUrl(server_url, serial_path, true), SmallTextTransfer(), NULL, 0, 0, &body) == 0) {
       serial = AcceptedOrEmpty(body);
       if (!serial.empty()) return serial;
     }

@@ -16,6 +16,8 @@ Paths and what they do:
     /close-after-headers
                       the status line and headers of a 100000-byte body (or,
                       with ?bare, headers without a length), then closes
+    /trickle          promises 100000 bytes, sends one a second for five minutes
+    /big?mb=N         N MiB of bytes that are no envelope (20 unless told)
 A path may go on below its name (/garbage/setup.exe): the first part decides,
 so that packages of any file name can be served. Every request is appended
 to DIR/requests.log.
@@ -93,6 +95,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             self.connection.shutdown(2)
+        elif path == "/trickle":
+            # Each byte comes well within any receive time-out: only a limit
+            # on the whole transfer ends it.
+            self.send_response(200)
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            for _ in range(300):
+                self.wfile.write(b"t")
+                self.wfile.flush()
+                time.sleep(1)
+            self.close_connection = True
+        elif path == "/big":
+            size = int(query.get("mb", ["20"])[0]) * 1024 * 1024
+            self.send_response(200)
+            self.send_header("Content-Length", str(size))
+            self.end_headers()
+            chunk = b"b" * 65536
+            for _ in range(size // len(chunk)):
+                self.wfile.write(chunk)
         elif path == "/slow":
             time.sleep(int(query.get("ms", ["3000"])[0]) / 1000.0)
             self.send_body(200, b"late and not an envelope")

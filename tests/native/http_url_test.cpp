@@ -1,4 +1,5 @@
 #include "core/http_url.h"
+#include "core/setup_info_url.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,57 @@ TEST(ResolveLocation, Rfc3986Examples) {
   ASSERT_EQ(kSchemeHttp, ParseHttpUrl("http://h:8080", &base));
   EXPECT_EQ("http://h:8080/g", ResolveLocation(base, "g"));
   EXPECT_EQ("http://h:8080?y", ResolveLocation(base, "?y"));  // as RFC 3986 has it; fetched as "/?y"
+}
+
+}  // namespace
+}  // namespace corvale
+
+namespace corvale {
+namespace {
+
+TEST(IsFreeOfControlBytes, RefusesEveryByteBelowBlankAndDelete) {
+  EXPECT_TRUE(IsFreeOfControlBytes("http://h/serial?a=b c~"));
+  EXPECT_TRUE(IsFreeOfControlBytes(""));
+  EXPECT_TRUE(IsFreeOfControlBytes("http://h/\xED\x95\x9C"));  // non-ASCII bytes are no control
+  for (int byte = 0; byte < 0x20; ++byte) {
+    std::string url = "http://h/serial" + std::string(1, static_cast<char>(byte)) + "x";
+    EXPECT_FALSE(IsFreeOfControlBytes(url)) << byte;
+  }
+  EXPECT_FALSE(IsFreeOfControlBytes("http://h/\x7F"));
+  EXPECT_FALSE(IsFreeOfControlBytes("http://h/serial\r\nX-Injected: 1"));
+}
+
+TEST(EncodePathSegment, KeepsOnlyLettersDigitsAndDotDashUnderscore) {
+  const struct {
+    const char* value;
+    const char* encoded;
+  } cases[] = {
+      {"s01", "s01"},
+      {"site.name-2_x", "site.name-2_x"},
+      {"a/b", "a%2Fb"},
+      {"../x?y#z", "..%2Fx%3Fy%23z"},
+      {"a b%", "a%20b%25"},
+      {"\r\n", "%0D%0A"},
+      {"\xED\x95\x9C", "%ED%95%9C"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.encoded, EncodePathSegment(c.value)) << c.value;
+}
+
+}  // namespace
+}  // namespace corvale
+
+namespace corvale {
+namespace {
+
+// The site id is one file name below file/script/, whatever a page put in it.
+TEST(SetupInfoUrl, SiteIdCannotLeaveItsFileName) {
+  const std::string server = "http://mods.example.com/";
+  EXPECT_EQ(server + "file/script/s01_setupinfo.xml.enc", SetupInfoUrl(server, "s01", ""));
+  EXPECT_EQ(server + "file/script/..%2F..%2Fother%3Fq%23_setupinfo.xml.enc", SetupInfoUrl(server, "../../other?q#", ""));
+  EXPECT_EQ(server + "file/script/a%0D%0AX%3A%201_setupinfo.xml.enc", SetupInfoUrl(server, "a\r\nX: 1", ""));
+  EXPECT_EQ(server + "conf/info.enc", SetupInfoUrl(server, "s01", "conf/info.enc"));
+  EXPECT_EQ("", SetupInfoUrl(server, "s01", "http://elsewhere/info.enc"));
 }
 
 }  // namespace

@@ -39,7 +39,12 @@ TEST(FaultServerStatusList, EveryMisbehaviourEndsInItsReport) {
       {"redirect-loop", "  * ENC XML DownLoad Error\n  * URL : ", -7},
       {"short-length", "  * ENC XML Format Error\n  * URL : ", -8},
       {"garbage", "  * ENC XML Format Error\n  * URL : ", -8},
-      {"huge", "  * ENC XML DownLoad Error\n  * URL : ", -7},  // texts stop at 32 MiB
+      {"huge", "  * ENC XML DownLoad Error\n  * URL : ", -7},  // the setup info stops at 4 MiB
+      // 20 MiB took 17 s and 256 MB of the browser's process before the cap.
+      {"big?mb=20", "  * ENC XML DownLoad Error\n  * URL : ", -7},
+      // A byte a second renews every receive time-out; the setup info's own
+      // deadline (60 s) ends it.
+      {"trickle", "  * ENC XML DownLoad Error\n  * URL : ", -7},
       {"slow?ms=2000", "  * ENC XML Format Error\n  * URL : ", -8},
       // A server that stops sending mid-body is given up on after the
       // downloader's receive time-out, not waited for as long as it likes.
@@ -67,6 +72,12 @@ TEST(FaultServerStatusList, EveryMisbehaviourEndsInItsReport) {
     EXPECT_EQ(0u, seen[0].text.find(std::string(fault.report) + server + fault.path)) << seen[0].text.substr(0, 300);
     // However much the server sent, the report shows a bounded part of it.
     EXPECT_LT(seen[0].text.size(), 20000u) << fault.path;
+    if (std::string(fault.path) == "big?mb=20") {
+      EXPECT_NE(std::string::npos, seen[0].text.find("\n  * Error : 223")) << seen[0].text;  // ERROR_FILE_TOO_LARGE
+    }
+    if (std::string(fault.path) == "trickle") {
+      EXPECT_NE(std::string::npos, seen[0].text.find("\n  * Error : 12002")) << seen[0].text;  // ERROR_INTERNET_TIMEOUT
+    }
     EXPECT_EQ(0u, seen[1].text.find("[10] - ErrCode[" + std::to_string(fault.outcome) + "] : GetAppsStatusList"))
         << seen[1].text;
   }
