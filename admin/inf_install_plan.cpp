@@ -104,6 +104,8 @@ AddCodeEntry ReadAddCodeEntry(const InfDocument& document, const InfEntry& listi
       entry.register_server = EqualsNoCase(value, "yes");
     } else if (name == "HOOK") {
       entry.hook = value;
+    } else if (name == "HASH") {
+      entry.hash = value;
     }
   }
   return entry;
@@ -113,6 +115,16 @@ int AddCodeSource(const AddCodeEntry& entry) {
   if (EqualsNoCase(entry.source, "thiscab")) return kSourceThisCab;
   if (StartsWithNoCase(entry.source, "http")) return kSourceHttp;
   return kSourceUnknown;
+}
+
+std::string AddCodeDigest(const AddCodeEntry& entry) {
+  std::string hash = TrimSpaces(entry.hash);
+  if (hash.size() != 64) return std::string();
+  for (char& c : hash) {
+    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::string();
+  }
+  return hash;
 }
 
 int AddCodeDestination(const AddCodeEntry& entry) {

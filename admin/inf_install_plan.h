@@ -47,6 +47,7 @@ struct AddCodeEntry {
   std::string dest_dir;        // "10" Windows folder, "11" System folder
   bool register_server = false;  // "registerserver" is "yes"
   std::string hook;            // a hook section to run afterwards
+  std::string hash;            // "Hash": the SHA-256 of a file fetched over http(s)
 };
 
 AddCodeEntry ReadAddCodeEntry(const InfDocument& document, const InfEntry& listing);
@@ -57,6 +58,10 @@ enum AddCodeSourceKind {
   kSourceUnknown = 2,  // anything else: nothing to install
 };
 int AddCodeSource(const AddCodeEntry& entry);
+
+// The entry's "Hash" as 64 lower-case hex digits; empty when it has none or
+// when it is not exactly 64 hexadecimal digits (either case).
+std::string AddCodeDigest(const AddCodeEntry& entry);
 
 enum AddCodeFolder {
   kFolderWindows = 10,

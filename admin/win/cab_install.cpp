@@ -11,7 +11,9 @@
 #include "admin/win/control_registration.h"
 #include "admin/win/module_installer.h"
 #include "admin/win/setup_program.h"
+#include "core/hex_digest.h"
 #include "core/http_url.h"
+#include "core/sha256.h"
 #include "core/win/http_download.h"
 #include "core/win/scoped_handles.h"
 #include "core/win/wide_text.h"
@@ -180,9 +182,11 @@ class CabInstaller {
     return 0;
   }
 
-  // A file named by a URL is fetched only from the module server: the INF
-  // carries no digest for it, so it must come from where the verified
-  // package came from.
+  // A file named by a URL is fetched only from the module server, and
+  // only in a way that proves it is the file the site meant: the INF gives
+  // its SHA-256 ("Hash", checked after the download), or it comes over HTTPS
+  // whose certificate passes every check. The package's own digest does not
+  // cover it, and it is copied to a machine-wide folder and registered.
   bool FromModuleServer(const std::string& url) const {
     HttpUrl file;
     HttpUrl server;
@@ -196,11 +200,42 @@ class CabInstaller {
     return lstrcmpiW(ToWide(a).c_str(), ToWide(b).c_str()) == 0;
   }
 
+  static std::string Sha256Text(const std::string& data) {
+    SecretBytes digest;
+    if (Sha256Digest(data.data(), data.size(), &digest) != 0) return std::string();
+    return HexDigest(digest.data(), digest.size());
+  }
+
   int FetchFile(const AddCodeEntry& entry, const std::wstring& target) {
     std::wstring url = ToWide(entry.source);
+    if (!FromModuleServer(entry.source)) {
+      return Fail(Format(L"Installation file refused: it is not on the module server. [%s]", url));
+    }
+    HttpUrl parsed;
+    bool secure = ParseHttpUrl(entry.source, &parsed) == kSchemeHttps;
+    std::string digest = AddCodeDigest(entry);
+    if (digest.empty() && !entry.hash.empty()) {
+      return Fail(Format(L"Installation file refused: its Hash is not 64 hexadecimal digits. [%s]", url));
+    }
+    if (digest.empty() && !secure) {
+      return Fail(Format(L"Installation file refused: the INF gives no Hash (SHA-256) for a file fetched over "
+                         L"http. [%s]",
+                         url));
+    }
+    TransferRules rules = PackageTransfer(job_.server_url);
+    rules.validate_certificate = digest.empty();  // without a digest only the channel vouches for the file
     std::string data;
-    if (!FromModuleServer(entry.source) || DownloadToString(entry.source, NULL, 0, 0, &data) != 0) {
+    int result = DownloadToString(entry.source, rules, NULL, 0, 0, &data);
+    if (result != 0) {
+      if (rules.validate_certificate && IsCertificateError(result)) {
+        return Fail(Format(L"Installation file refused: the server's certificate does not pass validation and the "
+                           L"INF gives no Hash. [%s]",
+                           url));
+      }
       return Fail(Format(L"Installation files download error. [%s]", url));
+    }
+    if (!digest.empty() && Sha256Text(data) != digest) {
+      return Fail(Format(L"Installation file refused: it does not match its Hash. [%s]", url));
     }
     ScopedFile file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL));
     DWORD written = 0;
@@ -209,6 +244,13 @@ class CabInstaller {
       return Fail(Format(L"Installation files write error. [%s]", target));
     }
     return 0;
+  }
+
+  static bool IsCertificateError(int code) {
+    return code == ERROR_INTERNET_INVALID_CA || code == ERROR_INTERNET_SEC_CERT_CN_INVALID ||
+           code == ERROR_INTERNET_SEC_CERT_DATE_INVALID || code == ERROR_INTERNET_SEC_CERT_REV_FAILED ||
+           code == ERROR_INTERNET_SEC_CERT_REVOKED || code == ERROR_INTERNET_SEC_CERT_ERRORS ||
+           code == ERROR_INTERNET_SEC_INVALID_CERT || code == ERROR_INTERNET_SEC_CERT_NO_REV;
   }
 
   static std::wstring DestinationFolder(int folder) {

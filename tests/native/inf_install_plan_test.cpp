@@ -164,6 +164,30 @@ TEST(ReadAddCodeEntry, FieldsFromTheFileSection) {
   EXPECT_EQ(kSourceUnknown, AddCodeSource(missing));
 }
 
+// "Hash" is the only thing that vouches for a file fetched over plain http.
+TEST(AddCodeDigest, SixtyFourHexDigitsOrNothing) {
+  const std::string digest = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+  const struct {
+    std::string value;
+    std::string expected;
+  } cases[] = {
+      {digest, digest},
+      {"9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08", digest},
+      {"  " + digest + " ", digest},
+      {"", ""},
+      {digest.substr(1), ""},
+      {digest + "0", ""},
+      {digest.substr(0, 63) + "g", ""},
+      {"sha256:" + digest.substr(7), ""},
+  };
+  for (const auto& c : cases) {
+    InfDocument document = ParseInfText("[Add.Code]\nf.dll=s\n[s]\nfile=http://h/f.dll\nHash=" + c.value + "\n");
+    InfInstallPlan plan = PlanInfInstall(document);
+    ASSERT_EQ(1u, plan.add_code.size());
+    EXPECT_EQ(c.expected, AddCodeDigest(ReadAddCodeEntry(document, plan.add_code[0]))) << c.value;
+  }
+}
+
 TEST(AddCodeDestination, DestDirFirstThenRuntimeThenCache) {
   struct Case {
     const char* file;

@@ -20,6 +20,7 @@
 #include "core/win/registry.h"
 #include "core/win/version_resource.h"
 #include "core/win/wide_text.h"
+#include "tests/win/support/cabinet_writer.h"
 #include "tests/win/support/message_box_watcher.h"
 #include "tests/win/support/test_files.h"
 #include "tests/win/support/test_paths.h"
@@ -387,6 +388,76 @@ TEST_F(HttpPackageInstall, CabinetFailuresShowTheirMessage) {
     ASSERT_EQ(1u, seen.size()) << c.name;
     EXPECT_EQ(expected, seen[0].text);
   }
+}
+
+// An "Add.Code" file fetched by URL is outside the package's digest, yet is
+// copied to a machine-wide folder: it is taken only from the module server,
+// and only with its SHA-256 in the INF ("Hash") or over HTTPS whose
+// certificate passes validation (the test server's is self-signed, so it
+// does not). Every refusal is told and logged as an "Add.Code" failure.
+TEST_F(HttpPackageInstall, AddCodeFilesByUrlNeedTheirHashOrAValidatedServer) {
+  const std::string kTarget = "C:\\Cache\\remote_probe.dat";
+  const std::string content = "remote file of the package";
+  ASSERT_TRUE(server_.WriteDocument("site/pkg/remote_probe.dat", content));
+  const std::string digest = Sha256Hex(content);
+  const std::string here = server_.Url("/site/pkg/remote_probe.dat");
+  const std::string secure_server = server_.SecureUrl("/site/");
+  struct Case {
+    const char* what;
+    std::string module_server;  // empty: the fixture's http one
+    std::string source;
+    std::string hash_line;
+    std::string refusal;  // empty: installed
+  } cases[] = {
+      {"hash given and matching", "", here, "Hash=" + digest, ""},
+      {"upper-case hash", "", here, "Hash=" + ToUpperText(digest), ""},
+      {"no hash over http", "", here, "",
+       "Installation file refused: the INF gives no Hash (SHA-256) for a file fetched over http. [" + here + "]"},
+      {"hash of another file", "", here, "Hash=" + Sha256Hex("something else"),
+       "Installation file refused: it does not match its Hash. [" + here + "]"},
+      {"hash cut short", "", here, "Hash=" + digest.substr(0, 40),
+       "Installation file refused: its Hash is not 64 hexadecimal digits. [" + here + "]"},
+      {"another host, even with its hash", "", server_.Url("/site/pkg/remote_probe.dat").replace(7, 9, "localhost"),
+       "Hash=" + digest, "Installation file refused: it is not on the module server. ["},
+      {"https module server, certificate not valid, no hash", secure_server,
+       server_.SecureUrl("/site/pkg/remote_probe.dat"), "",
+       "Installation file refused: the server's certificate does not pass validation and the INF gives no Hash. [" +
+           server_.SecureUrl("/site/pkg/remote_probe.dat") + "]"},
+      {"https module server with the hash", secure_server, server_.SecureUrl("/site/pkg/remote_probe.dat"),
+       "Hash=" + digest, ""},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFileA(kTarget.c_str());
+    boxes_.Clear();
+    std::string parameters = "cu=" + (c.module_server.empty() ? server_.Url("/site/") : c.module_server) + "&bv=" + kUserAgent;
+    parameters_ = ParameterMap();
+    ParseParameterString(ReplaceAll(parameters, " ", "%20"), &parameters_);
+    std::string inf = "[Version]\r\nSignature=\"$CHICAGO$\"\r\nAdvancedINF=2.0\r\n\r\n[Add.Code]\r\n"
+                      "remote_probe.dat=remote_probe.dat\r\n\r\n[remote_probe.dat]\r\nfile-win32-x86=" +
+                      c.source + "\r\n" + c.hash_line + "\r\n";
+    std::string cab_name = "remote_add_code_" + std::to_string(++number) + ".cab";
+    Serve(cab_name, testing::StoredCabinet({{"remote.inf", inf}}));
+    RecordingReporter reporter;
+    if (c.refusal.empty()) {
+      EXPECT_EQ(1, Install(&reporter));
+      EXPECT_EQ(content, ReadBytes(kTarget));
+      EXPECT_TRUE(reporter.logs.empty());
+      ExpectNoMessages();
+      continue;
+    }
+    EXPECT_EQ(0, Install(&reporter));
+    EXPECT_FALSE(Exists(kTarget));
+    EXPECT_EQ(kTextFailedInstall, reporter.statuses.back());
+    ASSERT_EQ(1u, reporter.logs.size());
+    EXPECT_EQ(kLogAddCodeFailed, reporter.logs[0].first);
+    EXPECT_EQ(0u, reporter.logs[0].second.find(c.refusal)) << reporter.logs[0].second;
+    std::vector<SeenBox> seen = boxes_.Seen();
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ(reporter.logs[0].second, seen[0].text);
+  }
+  DeleteFileA(kTarget.c_str());
 }
 
 TEST_F(HttpPackageInstall, RepairOnlyStatusNeedsNoDownload) {
