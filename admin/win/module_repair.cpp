@@ -15,6 +15,7 @@
 #include "core/win/registry_condition.h"
 #include "core/win/service_control.h"
 #include "core/win/version_resource.h"
+#include "core/win/local_file.h"
 #include "core/win/wide_text.h"
 
 namespace corvale {
@@ -32,16 +33,12 @@ std::string ControlPath(const std::string& clsid) {
   return RegReadString(HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\InprocServer32", "", 0);
 }
 
-bool FileExists(const std::string& path) {
-  return !path.empty() && GetFileAttributesW(ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // Internet Explorer treats the control as one it downloaded itself, enabled
 // and allowed on every site.
 int RepairActiveX(const ModuleInfo& module) {
   const std::string clsid = ModuleKey(module);
   const std::string path = ControlPath(clsid);
-  const std::string version = FileExists(path) ? ReadVersionResource(path, kFileVersionItem) : std::string();
+  const std::string version = LocalFileExists(path) ? ReadVersionResource(path, kFileVersionItem) : std::string();
   const std::string unit = kDistributionUnits + clsid;
   RegWriteDword(unit, "SystemComponent", 0, 0);
   RegWriteString(HKEY_LOCAL_MACHINE, unit, "Installer", "MSICD", 0);
@@ -57,7 +54,7 @@ int RepairActiveX(const ModuleInfo& module) {
 // at a file that is gone; a file that stays is a failed removal.
 int RemoveActiveX(const ModuleInfo& module) {
   const std::string path = ControlPath(ModuleKey(module));
-  if (!FileExists(path)) return 0;
+  if (!LocalFileExists(path)) return 0;
   std::wstring wide = ToWide(path);
   UnregisterControl(wide);
   SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -79,7 +76,7 @@ int RemoveNpapi(const ModuleInfo& module) {
       }
       if (!match) continue;
       RegDeleteTree(root, key, 0);
-      if (!DeleteFileW(ToWide(path).c_str()) && FileExists(path)) result = 1;
+      if (!DeleteFileW(ToWide(path).c_str()) && LocalFileExists(path)) result = 1;
     }
   }
   return result;
@@ -89,7 +86,7 @@ int RepairPontara(const ModuleInfo& module) {
   const std::string key = ModuleKey(module);
   const std::string name = BridgeListName(key);
   const std::string path = PontaraRegisteredPath(key);
-  if (name.empty() || !FileExists(path)) return 1;
+  if (name.empty() || !LocalFileExists(path)) return 1;
   const std::string list = RegReadString(HKEY_LOCAL_MACHINE, kPontaraCorvale, "", 0);
   if (RegWriteString(HKEY_LOCAL_MACHINE, kPontaraCorvale, "", RebuildBridgeList(list, name, true), 0) != 0) return 1;
   // After the path the file's product version, which tells a later look at
@@ -112,6 +109,8 @@ int RepairApplication2(const ModuleInfo& module, const std::string& user_agent) 
   if (located.result.empty()) return 1;
   const std::string& op = located.appliedOperator;
   if (op == "RCN" || op == "FCN" || op.size() != 3) return 0;
+  // Started elevated: only a file on a local disk, never one a share serves.
+  if (!LocalFileExists(located.result)) return 1;
   if (IsProcessRunning(located.result)) return 0;
   SetupProgramRun run;
   run.program = ToWide(located.result);

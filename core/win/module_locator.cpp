@@ -10,6 +10,7 @@
 #include "core/win/registry.h"
 #include "core/win/service_control.h"
 #include "core/win/version_resource.h"
+#include "core/win/local_file.h"
 #include "core/win/wide_text.h"
 
 namespace corvale {
@@ -19,15 +20,9 @@ namespace {
 const char kMozillaPluginsKey[] = "Software\\MozillaPlugins";
 const char kPontaraKey[] = "Software\\Tovarel\\Pontara";
 
-bool FileExists(const std::string& path) {
-  if (path.empty()) return false;
-  DWORD attributes = GetFileAttributesW(ToWide(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 LocatedFile Found(const std::string& path, const std::string& version) {
   LocatedFile located;
-  if (path.empty() || version.empty() || !FileExists(path)) return located;
+  if (path.empty() || version.empty() || !LocalFileExists(path)) return located;
   located.found = true;
   located.path = path;
   located.version = version;

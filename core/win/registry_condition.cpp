@@ -11,6 +11,7 @@
 #include "core/win/process_list.h"
 #include "core/win/registry.h"
 #include "core/win/version_resource.h"
+#include "core/win/local_file.h"
 #include "core/win/wide_text.h"
 
 namespace corvale {
@@ -24,12 +25,6 @@ HKEY RootKey(ConditionRoot root) {
   if (root == kConditionRootCurrentUser) return HKEY_CURRENT_USER;
   if (root == kConditionRootClassesRoot) return HKEY_CLASSES_ROOT;
   return HKEY_LOCAL_MACHINE;
-}
-
-bool FileExists(const std::string& path) {
-  if (path.empty()) return false;
-  DWORD attributes = GetFileAttributesW(ToWide(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 // Internet Explorer of Windows 8 and later may run the module inside its
@@ -99,7 +94,7 @@ LocatedFile LocateByCondition(const std::string& condition, const std::string& i
   }
   // The path is in the ANSI code page like every other text here, so it is
   // tested as it is.
-  if (yields_file && !FileExists(outcome.result)) return located;
+  if (yields_file && !LocalFileExists(outcome.result)) return located;
   located.found = true;
   located.path = outcome.result;
   located.version = version;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/win/local_file.h"
 #include "core/win/wide_text.h"
 
 namespace corvale {
@@ -35,6 +36,7 @@ std::string StringTablePrefix(const void* block) {
 
 std::string ReadVersionResource(const std::string& path, const std::string& item) {
   if (item != kProductVersionItem && item != kFileVersionItem && item != kMimeTypeItem) return std::string();
+  if (!IsLocalFilePath(path)) return std::string();
   std::wstring wide_path = ToWide(path);
   DWORD ignored = 0;
   DWORD size = GetFileVersionInfoSizeW(wide_path.c_str(), &ignored);

@@ -14,6 +14,7 @@
 #include "core/win/registry.h"
 #include "core/win/scoped_handles.h"
 #include "core/win/service_control.h"
+#include "core/win/version_resource.h"
 #include "core/win/wide_text.h"
 #include "tests/win/support/fixture_files.h"
 
@@ -327,6 +328,74 @@ TEST_F(ModuleStatusTest, ProgramsFoundByCondition) {
     SCOPED_TRACE(c.clsid + " " + c.required);
     EXPECT_EQ(c.status, Evaluate(c.clsid, c.required).status);
   }
+}
+
+}  // namespace
+}  // namespace corvale
+
+namespace corvale {
+namespace {
+
+// Wine serves "\\host\share\..." from dosdevices\unc below its prefix, so a
+// file placed there is what a share on the network would hand out. The
+// status checks must not open it by any spelling: on Windows the open alone
+// starts an SMB session with the user's credentials.
+class NetworkPathTest : public ModuleStatusTest {
+ protected:
+  void SetUp() override {
+    ModuleStatusTest::SetUp();
+    char prefix[MAX_PATH] = "";
+    DWORD length = GetEnvironmentVariableA("WINEPREFIX", prefix, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) GTEST_SKIP() << "needs a Wine prefix";
+    std::string folder = "Z:" + ReplaceAll(prefix, "/", "\\") + "\\dosdevices\\unc";
+    for (const char* piece : {"", "\\corvale-share", "\\corvale-share\\pub"}) {
+      folder_ = folder + piece;
+      CreateDirectoryW(ToWide(folder_).c_str(), NULL);
+    }
+    ASSERT_TRUE(CopyFileW(ToWide(dll_).c_str(), ToWide(folder_ + "\\net.dll").c_str(), FALSE));
+    // The share is reachable: a lookup that ignored the rule would find it.
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(L"\\\\corvale-share\\pub\\net.dll"));
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(L"//corvale-share/pub/net.dll"));
+  }
+  void TearDown() override {
+    DeleteFileW(ToWide(folder_ + "\\net.dll").c_str());
+    ModuleStatusTest::TearDown();
+  }
+  std::string folder_;
+};
+
+TEST_F(NetworkPathTest, SharesAndDevicesAreNotFoundByAnyModuleType) {
+  const std::string shares[] = {
+      "//corvale-share/pub/net.dll",
+      "\\\\corvale-share\\pub\\net.dll",
+      "\\/corvale-share/pub/net.dll",
+      "\\\\?\\UNC\\corvale-share\\pub\\net.dll",
+      "\\\\.\\UNC\\corvale-share\\pub\\net.dll",
+  };
+  for (const std::string& share : shares) {
+    SCOPED_TRACE(share);
+    ASSERT_EQ(0, RegWriteString(HKEY_CURRENT_USER, "Software\\CorvaleTest\\App", "Dll", share, 0));
+    RegisterControl(share);
+    const std::string modules[] = {
+        "application2:LOCAL;" + share,
+        "application2:HKCU;Software\\CorvaleTest\\App;Dll",
+        std::string("ACTIVEX:") + kClassId,
+    };
+    for (const std::string& clsid : modules) {
+      SCOPED_TRACE(clsid);
+      Verdict verdict = Evaluate(clsid, "1.2.3.4");
+      EXPECT_EQ(1, verdict.status);
+      EXPECT_FALSE(verdict.located.found);
+      EXPECT_EQ("", verdict.located.version);
+      EXPECT_EQ(1, Evaluate(clsid, "Self_Check").status);
+    }
+    EXPECT_EQ("", ReadVersionResource(share, "ProductVersion"));
+  }
+  // The same file on a local disk is found as before.
+  ASSERT_EQ(0, RegWriteString(HKEY_CURRENT_USER, "Software\\CorvaleTest\\App", "Dll", dll_, 0));
+  EXPECT_EQ(9, Evaluate("application2:HKCU;Software\\CorvaleTest\\App;Dll", "1.2.3.4").status);  // found, not running
+  RegisterControl(dll_);
+  EXPECT_EQ(5, Evaluate(std::string("ACTIVEX:") + kClassId, "1.2.3.4").status);  // found, not allowed on every site
 }
 
 }  // namespace
