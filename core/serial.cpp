@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "core/secure_wipe.h"
+#include "core/sha256.h"
+
 namespace corvale {
 
 bool IsValidSerial(const std::string& serial) {
@@ -22,6 +25,20 @@ std::string FormatAdapterSerial(const unsigned char address[6]) {
                 (address[3] + address[4] + address[5]) % 256, address[1], address[0], address[2],
                 (address[0] + address[1] + address[2]) % 256);
   return text;
+}
+
+const char kAdapterSerialText[] = "Corvale adapter serial";
+
+std::string DeriveAdapterSerial(const unsigned char address[6]) {
+  std::string input(reinterpret_cast<const char*>(address), 6);
+  input += kAdapterSerialText;
+  Sha256Context hash;
+  hash.Update(input.data(), input.size());
+  unsigned char digest[kSha256DigestSize];
+  hash.Finish(digest);
+  std::string serial = FormatAdapterSerial(digest);
+  SecureWipe(digest, sizeof(digest));
+  return serial;
 }
 
 std::string MakeFallbackSerial(const int draws[4]) {

@@ -20,6 +20,14 @@ std::string TrimSerialCandidate(const std::string& candidate);
 // digits, sums modulo 256.
 std::string FormatAdapterSerial(const unsigned char address[6]);
 
+// The adapter part of serials made from now on: the first six bytes of the
+// SHA-256 of the hardware address followed by kAdapterSerialText, in the
+// shape of FormatAdapterSerial (17 characters, a sum byte in each half).
+// Unlike a permutation of the address, it cannot be read back into the
+// address, which a page would otherwise learn through GetSerial.
+std::string DeriveAdapterSerial(const unsigned char address[6]);
+extern const char kAdapterSerialText[];
+
 // The last-resort serial from four pseudo-random draws (0..32767): their
 // decimal texts in reverse order of drawing, topped up with
 // "1234567890123456" when shorter than 16 characters, cut as 8 "-" 8.
