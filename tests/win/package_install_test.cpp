@@ -439,11 +439,12 @@ TEST_F(HttpPackageInstall, AddCodeFilesByUrlNeedTheirHashOrAValidatedServer) {
                       c.source + "\r\n" + c.hash_line + "\r\n";
     std::string cab_name = "remote_add_code_" + std::to_string(++number) + ".cab";
     Serve(cab_name, testing::StoredCabinet({{"remote.inf", inf}}));
+    module_.clsid = "APPLICATION2:LOCAL;{sysDrive}\\Cache\\remote_probe.dat;;;FCN";  // present once copied
     RecordingReporter reporter;
     if (c.refusal.empty()) {
       EXPECT_EQ(1, Install(&reporter));
       EXPECT_EQ(content, ReadBytes(kTarget));
-      EXPECT_TRUE(reporter.logs.empty());
+      EXPECT_TRUE(reporter.logs.empty()) << (reporter.logs.empty() ? "" : reporter.logs[0].second);
       ExpectNoMessages();
       continue;
     }
