@@ -1,7 +1,7 @@
 // The status list is JSON the page parses: for any chain of modules whose
-// texts are well-formed (no quote, backslash or control character, which
-// the setup info's own names never hold), the written document must parse.
-// Identifiers may hold backslashes; the writer doubles them.
+// texts are well-formed (no quote or control character), the written
+// document must parse. The modules' texts may hold backslashes: the writer
+// doubles them; the page's own texts (platform, browser, user agent) may not.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     installed.push_back(f[11]);
     module->status = f[12].empty() ? 1 : static_cast<signed char>(f[12][0]) % 12;
     module->must = f[12].find('m') != std::string::npos;
-    for (size_t i = 0; i < 12; ++i) well_formed = well_formed && WellFormed(f[i], i == 3);
+    for (size_t i = 0; i < 12; ++i) well_formed = well_formed && WellFormed(f[i], true);
     // The installed version is written with '.' turned to ','; a status of
     // 10 writes it as the module's version too.
   }

@@ -18,24 +18,30 @@ bool KnownStatus(int status) {
   }
 }
 
+// A backslash in a JSON string must start an escape; one the site wrote
+// ("C:\\Tools") would make the page's parse fail or read another text, so
+// it is doubled, as in "identify". (Double quotes are left as they are: the
+// bridge then hands the whole text over quoted.)
+std::string Backslashed(const std::string& text) { return ReplaceAll(text, "\\", "\\\\"); }
+
 void AppendModule(std::string* out, const ModuleInfo& module, const std::string& installed) {
   const std::string module_version = module.status == 10 ? installed : module.version;
   *out += "    {\n";
-  *out += "    \"name\":\"" + module.name + "\",\n";
-  *out += "    \"id\":\"" + module.id + "\",\n";
+  *out += "    \"name\":\"" + Backslashed(module.name) + "\",\n";
+  *out += "    \"id\":\"" + Backslashed(module.id) + "\",\n";
   *out += std::string("    \"must\":\"") + (module.must ? "true" : "false") + "\",\n";
   *out += "    \"identify\":\"" + IdentifyText(module.clsid) + "\",\n";
   *out += "    \"type\":\"" + ModuleTypeName(module) + "\",\n";
-  *out += "    \"url\":\"" + module.cab + "\",\n";
-  *out += "    \"url2\":\"" + module.cab2 + "\",\n";
-  *out += "    \"version\":\"" + module_version + "\",\n";
+  *out += "    \"url\":\"" + Backslashed(module.cab) + "\",\n";
+  *out += "    \"url2\":\"" + Backslashed(module.cab2) + "\",\n";
+  *out += "    \"version\":\"" + Backslashed(module_version) + "\",\n";
   *out += "    \"enviroment\":{\n";
-  *out += "      \"os\":\"" + module.osVersion + "(" + module.osBit + ")\",\n";
-  *out += "      \"browser\":\"" + module.browserVersion + "(" + module.browserBit + ")\",\n";
-  *out += "      \"language\":\"" + module.browserLanguage + "\"\n";
+  *out += "      \"os\":\"" + Backslashed(module.osVersion + "(" + module.osBit + ")") + "\",\n";
+  *out += "      \"browser\":\"" + Backslashed(module.browserVersion + "(" + module.browserBit + ")") + "\",\n";
+  *out += "      \"language\":\"" + Backslashed(module.browserLanguage) + "\"\n";
   *out += "    },\n";
   *out += "    \"status\":{\n";
-  *out += "      \"version\":\"" + ReplaceAll(installed, ".", ",") + "\",\n";
+  *out += "      \"version\":\"" + Backslashed(ReplaceAll(installed, ".", ",")) + "\",\n";
   *out += std::string("      \"status\":\"") + StatusWord(module.status) + "\"\n";
   *out += "    }\n";
   *out += "  }";

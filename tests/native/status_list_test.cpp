@@ -112,6 +112,35 @@ TEST(StatusList, DocumentIsOneLineInFieldOrder) {
   json_value_free(parsed);
 }
 
+// A backslash the site wrote is doubled in every field, so the page reads
+// the text as written; a double quote is left as it is (the bridge then
+// hands the whole text over quoted).
+TEST(StatusList, BackslashesAreDoubledQuotesAreNot) {
+  Chain chain;
+  chain.a.name = "C:\\Tools\\Agent";
+  chain.a.id = "id\\1";
+  chain.a.cab = "\\\\share\\a.cab";
+  chain.b.name = "Say \"hi\"";
+  std::string doc = WriteStatusList("p", "b", "u", &chain.a, "A", Installed);
+  EXPECT_NE(std::string::npos, doc.find("\"name\":\"C:\\\\Tools\\\\Agent\""));
+  EXPECT_NE(std::string::npos, doc.find("\"id\":\"id\\\\1\""));
+  EXPECT_NE(std::string::npos, doc.find("\"url\":\"\\\\\\\\share\\\\a.cab\""));
+  EXPECT_NE(std::string::npos, doc.find("\"name\":\"Say \"hi\"\""));
+  chain.b.name = "Beta";
+  doc = WriteStatusList("p", "b", "u", &chain.a, "A", Installed);
+  json_value* parsed = json_parse(doc.c_str(), doc.size());
+  ASSERT_NE(nullptr, parsed);
+  // The reader gets the name back as the site wrote it.
+  const json_value* plugins = NULL;
+  for (unsigned int i = 0; i < parsed->u.object.length; ++i) {
+    if (std::string(parsed->u.object.values[i].name) == "plugins") plugins = parsed->u.object.values[i].value;
+  }
+  ASSERT_NE(nullptr, plugins);
+  const json_value* first = plugins->u.array.values[0];
+  EXPECT_EQ(std::string("C:\\Tools\\Agent"), first->u.object.values[0].value->u.string.ptr);
+  json_value_free(parsed);
+}
+
 TEST(StatusList, SelectionAndNothingApplies) {
   Chain chain;
   std::string must = WriteStatusList("p", "b", "u", &chain.a, "M", Installed);

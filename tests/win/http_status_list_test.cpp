@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/envelope.h"
@@ -230,6 +232,42 @@ TEST_F(HttpStatusListTest, SelectionsAndHttps) {
             output);
 }
 
+// A double quote in a name makes the document invalid JSON: the page gets
+// it as a quoted string (double quotes escaped). A backslash is doubled, so
+// the document stays JSON and the page reads the name as the site wrote it.
+TEST_F(HttpStatusListTest, NamesWithQuotesAndBackslashesReachThePage) {
+  const struct {
+    const char* in_xml;
+    const char* in_json;
+    bool quoted;
+  } cases[] = {
+      {"Say &quot;hi&quot;", "Say \"hi\"", true},
+      {"C:\\Tools\\Agent", "C:\\\\Tools\\\\Agent", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in_json);
+    PublishSite(testing::SealSetupInfo(
+        "<SetupInfo>" + Module("m1", c.in_xml, "1.2.3.4", "Y", kActiveXAllowed) + "</SetupInfo>", kSiteGuid, false,
+        "e2e"));
+    MessageBoxWatcher boxes("Corvale", true);
+    std::string output = RunSession(PropertiesCall(server_.Url("/")) +
+                                    "call {\"tabid\":\"t1\",\"exfunc\":{\"fname\":\"GetAppsStatusList\",\"args\":[]}}\n");
+    std::string document =
+        Document(Entry(c.in_json, "m1", true, kActiveXAllowed, "ACTIVEX", "1.2.3.4", "1,2,3,4", "installed"));
+    std::string reply = Reply(document);
+    if (c.quoted) {
+      std::string quoted;
+      for (char ch : document) {
+        if (ch == '"') quoted += '\\';
+        quoted += ch;
+      }
+      reply = "{\"reply\":{\"status\":\"0\", \"reply\":\"" + quoted + "\"}}";
+    }
+    EXPECT_EQ("{\"reply\":{\"status\":\"0\", \"reply\":\"0\"}}\n" + reply + "\n", output);
+    EXPECT_TRUE(boxes.Seen().empty());
+  }
+}
+
 TEST_F(HttpStatusListTest, NothingAppliesGivesAnEmptyList) {
   PublishSite(testing::SealSetupInfo(
       "<SetupInfo>" + Module("x1", "Old", "1.0", "Y", kActiveXAllowed, "windows[-xp]") + "</SetupInfo>", kSiteGuid,
@@ -264,6 +302,31 @@ TEST_F(HttpStatusListTest, FailuresReportTheirStage) {
     EXPECT_EQ("[10] - ErrCode[-7] : GetAppsStatusList : GetPluginStatusList( " + inputs_with("/none/missing.xml.enc"),
               seen[1].text);
     EXPECT_TRUE(seen[1].has_error_icon);
+  }
+  {  // An absolute setup-info path is refused: the URL is empty, nothing is
+     // asked of any server, and the download report says so.
+    MessageBoxWatcher boxes("Corvale", true);
+    std::string before = server_.ReadAccessLog();
+    const std::string absolute = url + "file/script/e2e_setupinfo.xml.enc";
+    std::string path_property = ",{\"name\":\"SETUPINFOPATH\",\"value\":\"" + absolute + "\"}";
+    EXPECT_NE(std::string::npos, RunSession(PropertiesCall(url, path_property) + list_call).find(failed));
+    std::vector<SeenBox> seen = testing::WaitForBoxes(&boxes, 2);
+    ASSERT_EQ(2u, seen.size());
+    const std::string report = "  * ENC XML DownLoad Error\n  * URL : \n  * Error : ";
+    EXPECT_EQ(report, seen[0].text.substr(0, report.size()));
+    EXPECT_GT(std::atoi(seen[0].text.c_str() + std::min(report.size(), seen[0].text.size())), 0) << seen[0].text;
+    EXPECT_EQ("[10] - ErrCode[-7] : GetAppsStatusList : GetPluginStatusList( " + inputs_with(absolute), seen[1].text);
+    EXPECT_EQ(before, server_.ReadAccessLog());
+  }
+  {  // Not an envelope at all: no signature block, the format report with 14.
+    PublishSite("just some text");
+    MessageBoxWatcher boxes("Corvale", true);
+    RunSession(PropertiesCall(url) + list_call);
+    std::vector<SeenBox> seen = testing::WaitForBoxes(&boxes, 2);
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_EQ("  * ENC XML Format Error\n  * URL : " + envelope_url + "\n  * DownLoaded : just some text\n  * Error : 14",
+              seen[0].text);
+    EXPECT_EQ("[10] - ErrCode[-8] : GetAppsStatusList : GetPluginStatusList( " + inputs, seen[1].text);
   }
   {  // Sealed for another site: the signature does not match.
     std::string envelope = testing::SealSetupInfo(SiteSetupInfo(), "{11111111-2222-3333-4444-555555555555}", true, "e2e");
