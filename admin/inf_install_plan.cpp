@@ -82,6 +82,33 @@ std::string ExpandHookCommand(const std::string& run, const std::string& extract
   return ReplaceAll(command, "%OBJECT_DIR%", object_folder);
 }
 
+namespace {
+
+std::wstring ReplaceAllWide(const std::wstring& text, const std::wstring& from, const std::wstring& to) {
+  if (from.empty()) return text;
+  std::wstring result;
+  std::wstring::size_type at = 0;
+  while (true) {
+    std::wstring::size_type found = text.find(from, at);
+    if (found == std::wstring::npos) break;
+    result.append(text, at, found - at);
+    result += to;
+    at = found + from.size();
+  }
+  result.append(text, at, std::wstring::npos);
+  return result;
+}
+
+}  // namespace
+
+std::wstring ExpandHookCommand(const std::wstring& run, const std::wstring& extract_folder,
+                               const std::wstring& object_folder) {
+  std::wstring command = run;
+  while (command.find(L"\"\"\"") != std::wstring::npos) command = ReplaceAllWide(command, L"\"\"\"", L"\"");
+  command = ReplaceAllWide(command, L"%EXTRACT_DIR%", extract_folder);
+  return ReplaceAllWide(command, L"%OBJECT_DIR%", object_folder);
+}
+
 AddCodeEntry ReadAddCodeEntry(const InfDocument& document, const InfEntry& listing) {
   AddCodeEntry entry;
   entry.file_name = listing.name;
@@ -177,6 +204,19 @@ const char* FileReplaceReason(FileReplaceDecision decision) {
   }
 }
 
+bool IsDeviceName(const std::string& name) {
+  // Windows takes the part before the first dot, blanks at its end dropped.
+  std::string base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  base = ToUpperText(base);
+  const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (const char* device : devices) {
+    if (base == device) return true;
+  }
+  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
 bool IsPlainFileName(const std::string& name) {
   if (name.empty()) return false;
   // Windows drops a name's trailing dots and blanks: "..." or ".. " would
@@ -185,8 +225,9 @@ bool IsPlainFileName(const std::string& name) {
   if (last == '.' || last == ' ') return false;
   for (unsigned char c : name) {
     if (c < 0x20 || c == '\\' || c == '/' || c == ':') return false;
+    if (c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|') return false;
   }
-  return true;
+  return !IsDeviceName(name);
 }
 
 }  // namespace corvale

@@ -37,6 +37,10 @@ std::string EntrySection(const InfEntry& entry);
 // "%EXTRACT_DIR%" and "%OBJECT_DIR%" are replaced by the two folders.
 std::string ExpandHookCommand(const std::string& run, const std::string& extract_folder,
                               const std::string& object_folder);
+// The same in wide text, so that folders whose names the ANSI code page
+// cannot write (a Korean folder on an English system) stay intact.
+std::wstring ExpandHookCommand(const std::wstring& run, const std::wstring& extract_folder,
+                               const std::wstring& object_folder);
 
 // One "Add.Code" file, read from its own section.
 struct AddCodeEntry {
@@ -91,12 +95,18 @@ const char* FileReplaceReason(FileReplaceDecision decision);
 // five each), separated by "," or ".", blanks around a piece allowed.
 bool IsDeclaredFileVersion(const std::string& version);
 
-// A name that stays inside the folder it is joined to: not empty, no
-// folder separators or drive colon, no control characters, and not ending
-// in a dot or a blank (Windows drops those, so "." and ".." and "..." or
-// "a.exe." would name something else than the text says).
+// A name that stays inside the folder it is joined to and names a file
+// there: not empty, no folder separators or drive colon, no control
+// characters or wildcard and pipe characters (* ? " < > |), no device name,
+// and not ending in a dot or a blank (Windows drops those, so "." and ".."
+// and "..." or "a.exe." would name something else than the text says).
 // Names from INF files, cabinets and URLs are checked with it before use.
 bool IsPlainFileName(const std::string& name);
+
+// A Windows device name (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1-9,
+// LPT1-9, any case), with or without an extension: "nul.cab" opens the
+// device, not a file.
+bool IsDeviceName(const std::string& name);
 
 }  // namespace corvale
 

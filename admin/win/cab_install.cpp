@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "admin/hook_command.h"
 #include "admin/inf_document.h"
 #include "admin/inf_install_plan.h"
 #include "admin/win/cabinet_extract.h"
@@ -172,14 +173,27 @@ class CabInstaller {
     std::string run = document_.Value(section, "Run");
     if (run.size() >= kInfValueCapacity) run.resize(kInfValueCapacity - 1);
     if (run.empty()) return 0;
-    std::wstring command = ToWide(
-        ExpandHookCommand(run, ToNarrow(job_.extract_folder), ToNarrow(DownloadedProgramFilesFolder())));
+    std::wstring command = ExpandHookCommand(ToWide(run), job_.extract_folder, DownloadedProgramFilesFolder());
+    HookCommand hook;
+    int resolved = ResolveHookCommand(command, job_.extract_folder, SystemFolder(), IsExistingFile, &hook);
+    if (resolved != kHookCommandOk) {
+      OutputDebugStringW((L"[Skellan] hook not started, " + std::wstring(HookCommandProblem(resolved)) + L": " +
+                          command + L"\n")
+                             .c_str());
+      return Fail(Format(L"%s Launch Fail!", command));
+    }
     SetupProgramRun program;
-    SplitCommandLine(command, &program.program, &program.parameters);
+    program.program = hook.program;
+    program.parameters = hook.parameters;
     program.module_name = job_.module_name;
     program.user_agent = job_.user_agent;
     if (RunSetupProgram(program) != kSetupProgramOk) return Fail(Format(L"%s Launch Fail!", command));
     return 0;
+  }
+
+  static bool IsExistingFile(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
 
   // A file named by a URL is fetched only from the module server, and

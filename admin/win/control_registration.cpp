@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include "admin/win/setup_program.h"
 #include "core/win/scoped_handles.h"
 
 namespace corvale {
@@ -39,13 +40,15 @@ bool CallServerFunction(const std::wstring& path, const char* name) {
 // RegSvr32 tells by its exit code whether the registration worked; a start
 // alone proves nothing, so it is waited for.
 bool RegisterWithRegSvr32(const std::wstring& path) {
+  const std::wstring program = SystemProgram(L"regsvr32.exe");
+  if (program.empty()) return false;
   std::wstring parameters = L"/s \"" + path + L"\"";
   SHELLEXECUTEINFOW info;
   ZeroMemory(&info, sizeof(info));
   info.cbSize = sizeof(info);
   info.fMask = kShellExecuteFlags;
   info.lpVerb = L"open";
-  info.lpFile = L"RegSvr32";
+  info.lpFile = program.c_str();
   info.lpParameters = parameters.c_str();
   info.nShow = SW_HIDE;
   if (!ShellExecuteExW(&info)) return false;

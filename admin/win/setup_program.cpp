@@ -65,15 +65,29 @@ int CloseInternetExplorer(const std::string& module_name) {
     return kSetupProgramUserDeclined;
   }
   // The browser may restart a frame process on the first kill.
-  StartHiddenHelper(L"taskkill", L"/F /IM iexplore.exe");
+  StartHiddenHelper(L"taskkill.exe", L"/F /IM iexplore.exe");
   Sleep(500);
-  StartHiddenHelper(L"taskkill", L"/F /IM iexplore.exe");
+  StartHiddenHelper(L"taskkill.exe", L"/F /IM iexplore.exe");
   return kSetupProgramOk;
 }
 
 }  // namespace
 
-bool StartHiddenHelper(const std::wstring& program, const std::wstring& parameters) {
+std::wstring SystemFolder() {
+  wchar_t path[MAX_PATH + 1];
+  UINT length = GetSystemDirectoryW(path, MAX_PATH + 1);
+  if (length == 0 || length > MAX_PATH) return std::wstring();
+  return std::wstring(path, length);
+}
+
+std::wstring SystemProgram(const wchar_t* file_name) {
+  std::wstring folder = SystemFolder();
+  return folder.empty() ? std::wstring() : folder + L"\\" + file_name;
+}
+
+bool StartHiddenHelper(const wchar_t* file_name, const std::wstring& parameters) {
+  const std::wstring program = SystemProgram(file_name);
+  if (program.empty()) return false;
   SHELLEXECUTEINFOW info;
   ZeroMemory(&info, sizeof(info));
   info.cbSize = sizeof(info);
@@ -85,30 +99,6 @@ bool StartHiddenHelper(const std::wstring& program, const std::wstring& paramete
   if (!ShellExecuteExW(&info)) return false;
   if (info.hProcess != NULL) CloseHandle(info.hProcess);
   return true;
-}
-
-void SplitCommandLine(const std::wstring& command, std::wstring* program, std::wstring* parameters) {
-  std::wstring text = command;
-  std::wstring::size_type start = text.find_first_not_of(L" \t");
-  if (start == std::wstring::npos) {
-    program->clear();
-    parameters->clear();
-    return;
-  }
-  text.erase(0, start);
-  std::wstring::size_type end;
-  if (text[0] == L'"') {
-    end = text.find(L'"', 1);
-    *program = text.substr(1, end == std::wstring::npos ? std::wstring::npos : end - 1);
-    end = end == std::wstring::npos ? text.size() : end + 1;
-  } else {
-    end = text.find_first_of(L" \t");
-    if (end == std::wstring::npos) end = text.size();
-    *program = text.substr(0, end);
-  }
-  std::wstring rest = text.substr(end);
-  std::wstring::size_type first = rest.find_first_not_of(L" \t");
-  *parameters = first == std::wstring::npos ? std::wstring() : rest.substr(first);
 }
 
 void RemoveCompatibilityLayer(const std::wstring& program) {

@@ -38,13 +38,19 @@ int PackageSetupWaitSeconds();
 // installed beside a running browser first ask to close it.
 int RunSetupProgram(const SetupProgramRun& run);
 
-// A command line as written in an INF hook: the program (quoted or up to
-// the first blank) and its parameters.
-void SplitCommandLine(const std::wstring& command, std::wstring* program, std::wstring* parameters);
+// The System folder ("C:\Windows\system32"; for this 32-bit program on
+// 64-bit Windows the system redirects it to the 32-bit one), empty when
+// the system does not say.
+std::wstring SystemFolder();
 
-// Starts a system helper by name with a hidden window and does not wait.
-// False when the shell could not start it.
-bool StartHiddenHelper(const std::wstring& program, const std::wstring& parameters);
+// The full path of a program of the System folder ("regsvr32.exe"): system
+// helpers are never looked for by name, where the shell's search would try
+// the program's own and the current folder first.
+std::wstring SystemProgram(const wchar_t* file_name);
+
+// Starts a program of the System folder by its full path with a hidden
+// window and does not wait. False when the shell could not start it.
+bool StartHiddenHelper(const wchar_t* file_name, const std::wstring& parameters);
 
 // Removes the compatibility layers a user may have set for the program,
 // which would otherwise stop it from being elevated or installing cleanly.

@@ -263,12 +263,38 @@ TEST(PackageNames, FileNameAndKind) {
       {"http://h/p/.. ", "", ""},
       {"http://h/p/setup.exe.", "", ""},
       {"", "", ""},
+      // Device names and names Windows would shorten name no file of their own.
+      {"http://h/p/NUL", "", ""},
+      {"http://h/p/nul.cab", "", ""},
+      {"http://h/p/com1.exe", "", ""},
+      {"http://h/p/setup.exe.", "", ""},
+      {"http://h/p/setup.exe%20", "setup.exe%20", "EXE%20"},  // still encoded here
+      {"http://h/p/a*.exe", "", ""},
   };
   for (const Case& c : cases) {
     std::string name = PackageFileName(c.url);
     EXPECT_EQ(c.name, name) << c.url;
     EXPECT_EQ(c.kind, PackageKind(name)) << c.url;
   }
+}
+
+TEST(PlainFileNames, RefusedNames) {
+  struct Case {
+    const char* name;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"setup.exe", true},     {"a b (x86).dll", true},  {"console.exe", true},  {"com10.dll", true},
+      {"lpt0.txt", true},      {"nullx", true},          {"com.exe", true},      {"AUXI.cab", true},
+      {"", false},             {".", false},             {"..", false},          {"a\\b", false},
+      {"a/b", false},          {"c:x", false},           {"a\tb", false},        {"CON", false},
+      {"con", false},          {"Prn.txt", false},       {"aux.tar.gz", false},  {"NUL", false},
+      {"nul .cab", false},     {"COM1", false},          {"com9.exe", false},    {"LPT1", false},
+      {"lpt9.dll", false},     {"CONIN$", false},        {"conout$.x", false},   {"setup.exe.", false},
+      {"setup.exe ", false},   {"a*.dll", false},        {"a?.dll", false},      {"a|b", false},
+      {"a<b", false},          {"a>b", false},           {"a\"b", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.plain, IsPlainFileName(c.name)) << "[" << c.name << "]";
 }
 
 TEST(BridgeList, NameAndRebuild) {

@@ -89,13 +89,23 @@ void StopAnswering(HANDLE thread) {
   CloseHandle(thread);
 }
 
+// taskkill is the System folder's: a taskkill.exe beside the running
+// program, where the shell's search by name looks first, never runs.
 TEST_F(OlderSystemSetupProgram, InternetExplorerIsClosedWhenTheUserAgrees) {
+  const std::string planted = BinaryDirectory() + "\\taskkill.exe";
+  ASSERT_TRUE(CopyFileW(ToWide(BinaryDirectory() + "\\planted_program.exe").c_str(), ToWide(planted).c_str(), FALSE));
+  DeleteFileW(ToWide(planted + ".ran").c_str());
   Answer yes = {IDYES, std::string()};
   HANDLE thread = StartAnswering(&yes);
   EXPECT_EQ("0", Run(kDrmModule, kUserAgent));
   StopAnswering(thread);
   EXPECT_EQ(CloseQuestion(), yes.text);
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kProbeKey, 0, false));
+  Sleep(500);  // taskkill is not waited for
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(ToWide(planted + ".ran").c_str()))
+      << "the planted taskkill.exe ran";
+  DeleteFileW(ToWide(planted).c_str());
+  DeleteFileW(ToWide(planted + ".ran").c_str());
 }
 
 TEST_F(OlderSystemSetupProgram, NothingRunsWhenTheUserKeepsTheBrowser) {

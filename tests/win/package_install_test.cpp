@@ -106,8 +106,8 @@ class HttpPackageInstall : public ::testing::Test {
     std::string parameters = "cu=" + server_.Url("/site/") + "&bv=" + kUserAgent;
     ParseParameterString(ReplaceAll(parameters, " ", "%20"), &parameters_);
     ASSERT_EQ(server_.Url("/site/"), parameters_.Get("skellanurl"));
-    CreateDirectoryW(ToWide(BinaryDirectory() + "\\package_work").c_str(), NULL);
-    work_ = CreateWorkingFolderIn(ToWide(BinaryDirectory() + "\\package_work"));
+    ASSERT_TRUE(MakeFolders(InstallFolder()));
+    work_ = CreateWorkingFolderIn(ToWide(InstallFolder()));
     ASSERT_FALSE(work_.empty());
     RegDeleteTree(HKEY_CURRENT_USER, kProbeKey, 0);
     RegDeleteTree(HKEY_CURRENT_USER, kInfDefaultKey, 0);
@@ -118,6 +118,16 @@ class HttpPackageInstall : public ::testing::Test {
     }
     RegDeleteTree(HKEY_CURRENT_USER, kProbeKey, 0);
     RegDeleteTree(HKEY_CURRENT_USER, kInfDefaultKey, 0);
+  }
+
+  // The product's install folder the working folder is made in.
+  virtual std::string InstallFolder() const { return BinaryDirectory() + "\\package_work"; }
+  static bool MakeFolders(const std::string& path) {
+    for (std::string::size_type at = path.find('\\', 3); ; at = path.find('\\', at + 1)) {
+      std::wstring folder = ToWide(path.substr(0, at));
+      if (!CreateDirectoryW(folder.c_str(), NULL) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+      if (at == std::string::npos) return true;
+    }
   }
 
   // Serves `bytes` below the site folder and returns a record for it.
@@ -260,6 +270,24 @@ TEST_F(HttpPackageInstall, BothDownloadsFailing) {
   EXPECT_EQ("  * Parse URL : [pkg/]\n  * Parse URL : []\n", unnamed.logs[0].second);
 }
 
+// A URL whose file name is a device ("NUL" opens the null device, whatever
+// its extension) or one Windows would shorten names no file: nothing is
+// fetched or saved, and the row fails its download.
+TEST_F(HttpPackageInstall, DeviceAndShortenedNamesAreNoPackageNames) {
+  Serve("unused.exe", "x");
+  for (const char* name : {"NUL", "nul.cab", "COM1.exe", "lpt9", "CON.txt", "setup.exe."}) {
+    module_.cab = std::string("pkg/") + name;
+    module_.cab2.clear();
+    RecordingReporter reporter;
+    EXPECT_EQ(0, Install(&reporter)) << name;
+    EXPECT_EQ(kTextFailedDownload, reporter.statuses.back()) << name;
+    ASSERT_EQ(1u, reporter.logs.size()) << name;
+    EXPECT_EQ(kLogDownloadFailed, reporter.logs[0].first);
+    EXPECT_EQ("  * Parse URL : [pkg/" + std::string(name) + "]\n  * Parse URL : []\n", reporter.logs[0].second);
+  }
+  EXPECT_EQ(std::string::npos, server_.ReadAccessLog().find("/site/pkg/NUL")) << "nothing is fetched";
+}
+
 TEST_F(HttpPackageInstall, BackupUrlWhenThePrimaryFails) {
   ServeFile("setup_probe.exe", BinaryDirectory() + "\\setup_probe.exe");
   module_.cab2 = module_.cab;
@@ -338,8 +366,20 @@ TEST_F(HttpPackageInstall, CabinetWithOneControlAndNoInf) {
 }
 
 // When DllRegisterServer fails, RegSvr32 gets its turn; its exit code, not
-// its start, tells whether the control was registered.
+// its start, tells whether the control was registered. It is the System
+// folder's: a RegSvr32.exe beside the running program or in the current
+// folder (where the shell's search by name looks first) that would report
+// success never runs.
 TEST_F(HttpPackageInstall, ControlThatCannotBeRegisteredFailsTheInstall) {
+  wchar_t current[MAX_PATH + 1];
+  DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, current);
+  ASSERT_TRUE(length > 0 && length <= MAX_PATH);
+  std::string planted_here = ToNarrow(std::wstring(current, length)) + "\\RegSvr32.exe";
+  ASSERT_TRUE(CopyFileW(ToWide(BinaryDirectory() + "\\planted_program.exe").c_str(), ToWide(planted_here).c_str(), FALSE));
+  DeleteFileW(ToWide(planted_here + ".ran").c_str());
+  const std::string planted = BinaryDirectory() + "\\RegSvr32.exe";
+  ASSERT_TRUE(CopyFileW(ToWide(BinaryDirectory() + "\\planted_program.exe").c_str(), ToWide(planted).c_str(), FALSE));
+  DeleteFileW(ToWide(planted + ".ran").c_str());
   ServeFile("refusing_control.cab", Package("refusing_control.cab"));
   RecordingReporter reporter;
   EXPECT_EQ(0, Install(&reporter));
@@ -347,6 +387,12 @@ TEST_F(HttpPackageInstall, ControlThatCannotBeRegisteredFailsTheInstall) {
   ASSERT_EQ(1u, reporter.logs.size());
   EXPECT_EQ(kLogExtractFailed, reporter.logs[0].first);
   ExpectNoMessages();
+  EXPECT_FALSE(Exists(planted + ".ran")) << "the planted RegSvr32.exe ran";
+  EXPECT_FALSE(Exists(planted_here + ".ran")) << "the RegSvr32.exe planted in the current folder ran";
+  for (const std::string& path : {planted, planted_here}) {
+    DeleteFileW(ToWide(path).c_str());
+    DeleteFileW(ToWide(path + ".ran").c_str());
+  }
 }
 
 TEST_F(HttpPackageInstall, CabinetFailuresShowTheirMessage) {
@@ -542,6 +588,81 @@ TEST_F(HttpPackageInstall, ModuleStillMissingOrOutdatedAfterTheInstallFailsItsRo
     EXPECT_EQ(kLogInstallFailed, reporter.logs[0].first);
     EXPECT_EQ(c.detail, reporter.logs[0].second);
   }
+}
+
+// The product installed where users have it: the working folder, and so
+// %EXTRACT_DIR%, lies below "Program Files (x86)" with blanks in the path.
+class HttpPackageInstallWithBlanks : public HttpPackageInstall {
+ protected:
+  std::string InstallFolder() const override {
+    return BinaryDirectory() + "\\Program Files (x86)\\Tovarel Corvale";
+  }
+};
+
+std::string ReadMark(const std::string& program) { return testing::ReadWholeFile(program + ".ran"); }
+
+// A hook that names its program unquoted below the extraction folder runs
+// that program; the planted Program.exe at the path's first blank, which
+// the shell would find for the first word, never runs. A bare name is
+// looked up in the System folder only, never among the package's files.
+TEST_F(HttpPackageInstallWithBlanks, HookProgramsAreFoundWhereTheyMayBe) {
+  wchar_t system[MAX_PATH + 1];
+  UINT length = GetSystemDirectoryW(system, MAX_PATH + 1);
+  ASSERT_GT(length, 0u);
+  const std::string system_probe = ToNarrow(std::wstring(system, length)) + "\\corvale_hook_probe.exe";
+  length = GetSystemWow64DirectoryW(system, MAX_PATH + 1);
+  const std::string wow64_probe =
+      length == 0 ? system_probe : ToNarrow(std::wstring(system, length)) + "\\corvale_hook_probe.exe";
+  ASSERT_TRUE(CopyFileW(ToWide(BinaryDirectory() + "\\setup_probe.exe").c_str(), ToWide(system_probe).c_str(), FALSE));
+  const std::string extract_base = Work() + "unquoted_hook.cab_files";
+  const std::string planted = extract_base.substr(0, extract_base.find(' ')) + ".exe";
+  ASSERT_NE(std::string::npos, extract_base.find(' '));
+  ASSERT_TRUE(CopyFileW(ToWide(BinaryDirectory() + "\\planted_program.exe").c_str(), ToWide(planted).c_str(), FALSE));
+  DeleteFileW(ToWide(planted + ".ran").c_str());
+
+  struct Case {
+    const char* cabinet;
+    bool installed;
+    std::string program;  // the program the probe says it was, "" when it must not have run
+    const char* parameters;
+  };
+  const Case cases[] = {
+      {"unquoted_hook.cab", true, extract_base + "\\setup_probe.exe", "/q"},
+      {"bare_hook.cab", true, system_probe, "/bare"},
+      {"bare_elsewhere.cab", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    boxes_.Clear();
+    RegDeleteTree(HKEY_CURRENT_USER, kProbeKey, 0);
+    ServeFile(c.cabinet, Package(c.cabinet));
+    RecordingReporter reporter;
+    EXPECT_EQ(c.installed ? 1 : 0, Install(&reporter)) << c.cabinet;
+    // A 32-bit program started from the System folder under WOW64 reports
+    // the folder it really lies in.
+    const std::string ran = RegReadString(HKEY_CURRENT_USER, kProbeKey, "Program", 0);
+    EXPECT_TRUE(EqualsNoCase(c.program, ran) || (c.program == system_probe && EqualsNoCase(wow64_probe, ran)))
+        << c.cabinet << ": " << ran;
+    const std::string command = RegReadString(HKEY_CURRENT_USER, kProbeKey, "CommandLine", 0);
+    if (c.installed) {
+      const std::string tail = std::string(" ") + c.parameters;
+      EXPECT_TRUE(command.size() > tail.size() && command.compare(command.size() - tail.size(), tail.size(), tail) == 0)
+          << command;
+      EXPECT_EQ(kTextInstallSuccess, reporter.statuses.back()) << c.cabinet;
+      EXPECT_TRUE(reporter.logs.empty()) << c.cabinet;
+    } else {
+      EXPECT_EQ(kTextFailedInstall, reporter.statuses.back()) << c.cabinet;
+      ASSERT_EQ(1u, reporter.logs.size()) << c.cabinet;
+      EXPECT_EQ(kLogHookFailed, reporter.logs[0].first);
+      EXPECT_EQ("corvale_hook_elsewhere.exe /bare Launch Fail!", reporter.logs[0].second);
+      const std::string carried = Work() + c.cabinet + "_files\\corvale_hook_elsewhere.exe";
+      EXPECT_TRUE(Exists(carried));
+      EXPECT_EQ("", ReadMark(carried)) << "the package's own file ran";
+    }
+  }
+  EXPECT_EQ("", ReadMark(planted)) << "the planted program ran";
+  DeleteFileW(ToWide(planted).c_str());
+  DeleteFileW(ToWide(planted + ".ran").c_str());
+  DeleteFileW(ToWide(system_probe).c_str());
 }
 
 TEST(PackageWorkingFolder, CreatedHiddenAndEmptiedEachRun) {
