@@ -259,10 +259,11 @@ NOTES
   # of page calls; growth from the end of the warm-up to the end.
   awk -F'|' '
 $1 == "result" { value[$2] = $3 }
-function show(figure, unit) { return unit == "MiB" ? sprintf("%.2f MiB", figure) : sprintf("%d", figure) }
+function show(figure, unit) { return unit == "MiB" ? sprintf("%.3f MiB", figure) : sprintf("%d", figure) }
 function row(title, warm, end, growth, unit, goal, limit, strict) {
   if (!(growth in value)) { printf "| %s | missing | | | %s | no |\n", title, goal; return }
   met = (strict ? value[growth] <= limit : value[growth] < limit) ? "yes" : "no"
+  if (limit == "") met = "-"
   # GetGuiResources answers 0 under Wine: nothing was measured.
   if (end != "" && warm == "" && value[end] == 0) met = "not measured (the counter reads 0)"
   shown = (value[growth] >= 0 ? "+" : "") show(value[growth], unit)
@@ -280,6 +281,8 @@ END {
   print "| Measurement | After warm-up | At the end | Growth | Goal | Met |"
   print "|---|---|---|---|---|---|"
   row("Private bytes", "soak_private_warm", "soak_private_end", "soak_private_growth", "MiB", "under 1 MiB", 1, 0)
+  row("Heap bytes in use", "soak_heap_warm", "soak_heap_end", "soak_heap_growth", "MiB", "none (where a leak shows)", "", 0)
+  row("Threads", "soak_threads_warm", "soak_threads_end", "soak_thread_growth", "", "zero", 0, 1)
   row("Handles", "soak_handles_warm", "soak_handles_end", "soak_handle_growth", "", "zero", 0, 1)
   row("GDI objects", "", "soak_gdi_end", "soak_gdi_growth", "", "zero", 0, 1)
   row("USER objects", "", "soak_user_end", "soak_user_growth", "", "zero", 0, 1)
@@ -297,6 +300,15 @@ so those two rows show nothing under Wine (on Windows they are real); the
 count of the process's top-level windows stands in for USER objects. The
 program reads everything once before the first round, so that what the
 readings themselves open is not counted as growth.
+
+Threads that the system's libraries start and end by themselves (WinInet,
+the RPC behind the service manager) leave their stacks committed under Wine
+until another thread of the process ends: about 4 MiB of private bytes that
+appear some hundred rounds in and stay, with the heaps, handles and thread
+count unchanged. The program therefore starts and ends a thread of its own
+just before each reading, so that every reading holds the same one left-over
+stack. The heap row is the sum of the blocks the process's heaps hold
+(`HeapWalk`): a leak shows there as growth round after round.
 NOTES
 else
   printf '\n## Windows side\n\nNot measured in this run (CORVALE_BENCH_WINDOWS=0).\n' >>"$report.tmp"

@@ -47,9 +47,10 @@ run_target() {
     grep -E "ERROR|SUMMARY|Test unit written" "$log" | head -5 || true
   fi
   local runs rate cov units
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  cov=$(grep -oE '^#[0-9]+[[:space:]]+[A-Z]+[[:space:]]+cov: [0-9]+' "$log" | tail -1 | sed 's/.*cov: //')
+  # (A target that crashed has no final line: these may find nothing.)
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1 || true)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1 || true)
+  cov=$({ grep -oE '^#[0-9]+[[:space:]]+[A-Z]+[[:space:]]+cov: [0-9]+' "$log" || true; } | tail -1 | sed 's/.*cov: //')
   units=$(ls "$work" | wc -l)
   printf '%-22s %12s %10s %6s %8s  %s\n' "$name" "${runs:-?}" "${rate:-?}" "${cov:-?}" "$units" \
     "$outcome" >"$build/work/$name.result"

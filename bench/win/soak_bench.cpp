@@ -7,6 +7,7 @@
 //   corvale_win_soak_bench.exe [ROUNDS [WARM-UP]]      default 2000 and 100
 #include <windows.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 #include <winternl.h>
 
 #include <algorithm>
@@ -40,7 +41,52 @@ struct Counts {
   unsigned long windows = 0;
   double heap_bytes = 0;       // allocated in the process's heaps
   unsigned long heap_blocks = 0;
+  unsigned long threads = 0;
 };
+
+unsigned long ThreadCount() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  unsigned long count = 0;
+  THREADENTRY32 entry;
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+
+// The committed private regions, for telling which ones a run added.
+std::vector<std::pair<ULONG_PTR, SIZE_T>> PrivateRegions() {
+  std::vector<std::pair<ULONG_PTR, SIZE_T>> regions;
+  const char* address = NULL;
+  MEMORY_BASIC_INFORMATION region;
+  while (VirtualQuery(address, &region, sizeof(region)) == sizeof(region)) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) {
+      regions.push_back(std::make_pair(reinterpret_cast<ULONG_PTR>(region.BaseAddress), region.RegionSize));
+    }
+    const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+    if (next <= address) break;
+    address = next;
+  }
+  return regions;
+}
+
+void PrintNewRegions(const std::vector<std::pair<ULONG_PTR, SIZE_T>>& before,
+                     const std::vector<std::pair<ULONG_PTR, SIZE_T>>& after) {
+  for (const auto& region : after) {
+    if (std::find(before.begin(), before.end(), region) != before.end()) continue;
+    std::printf("region|new %#lx|%lu bytes\n", static_cast<unsigned long>(region.first),
+                static_cast<unsigned long>(region.second));
+  }
+  for (const auto& region : before) {
+    if (std::find(after.begin(), after.end(), region) != after.end()) continue;
+    std::printf("region|gone %#lx|%lu bytes\n", static_cast<unsigned long>(region.first),
+                static_cast<unsigned long>(region.second));
+  }
+  std::fflush(stdout);
+}
 
 // What the process's heaps hold allocated: blocks and their bytes. Private
 // bytes move in steps when a heap takes another region and rarely give it
@@ -138,7 +184,23 @@ BOOL CALLBACK CountOwnWindow(HWND window, LPARAM count) {
   return TRUE;
 }
 
+DWORD WINAPI EndAtOnce(void*) { return 0; }
+
+// Threads that the system's libraries start and end on their own (WinInet,
+// RPC for the service manager) leave their stacks committed after they end
+// under Wine, until another thread of the process ends. A thread of our own,
+// started and ended just before each reading, puts every reading in the same
+// state: the one stack left over is its own.
+void EndOneThread() {
+  HANDLE thread = CreateThread(NULL, 0, EndAtOnce, NULL, 0, NULL);
+  if (thread == NULL) return;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  Sleep(50);
+}
+
 Counts Measure() {
+  EndOneThread();
   Counts counts;
   PROCESS_MEMORY_COUNTERS_EX memory;
   ZeroMemory(&memory, sizeof(memory));
@@ -160,14 +222,15 @@ Counts Measure() {
   counts.user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
   EnumWindows(CountOwnWindow, reinterpret_cast<LPARAM>(&counts.windows));
   MeasureHeaps(&counts);
+  counts.threads = ThreadCount();
   return counts;
 }
 
 void PrintCounts(const char* when, int round, const Counts& counts) {
-  std::printf("counts|%s|round %d|private %.0f bytes|heap %.0f bytes in %lu blocks|handles %lu|gdi %lu|user %lu"
-              "|top-level windows %lu\n",
-              when, round, counts.private_bytes, counts.heap_bytes, counts.heap_blocks, counts.handles, counts.gdi,
-              counts.user, counts.windows);
+  std::printf("counts|%s|round %d|private %.0f bytes|heap %.0f bytes in %lu blocks|handles %lu|threads %lu|gdi %lu"
+              "|user %lu|top-level windows %lu\n",
+              when, round, counts.private_bytes, counts.heap_bytes, counts.heap_blocks, counts.handles, counts.threads,
+              counts.gdi, counts.user, counts.windows);
   std::fflush(stdout);
 }
 
@@ -282,6 +345,7 @@ int Run(int rounds, int warm_up) {
   Counts warm;
   Counts end;
   std::vector<ULONG_PTR> warm_handles;
+  std::vector<std::pair<ULONG_PTR, SIZE_T>> warm_regions;
   {
     Plugin plugin;
     // The first reading opens what the readings themselves need (the
@@ -294,12 +358,14 @@ int Run(int rounds, int warm_up) {
       if (round == warm_up) {
         warm = Measure();
         warm_handles = ProbedHandles();
+        warm_regions = PrivateRegions();
         PrintCounts("warm", round, warm);
       } else if (round % 100 == 0 || round == rounds) {
         Counts counts = Measure();
         PrintCounts(round == rounds ? "end" : "during", round, counts);
         if (round == rounds) end = counts;
         PrintNewHandles(warm_handles, ProbedHandles());
+        PrintNewRegions(warm_regions, PrivateRegions());
       }
     }
     std::printf("rounds|%d in %.1f s\n", rounds, watch.Seconds());
@@ -315,6 +381,9 @@ int Run(int rounds, int warm_up) {
   PrintResult("soak_heap_growth", (end.heap_bytes - warm.heap_bytes) / kMiB, "MiB");
   PrintResult("soak_heap_block_growth", static_cast<double>(end.heap_blocks) - static_cast<double>(warm.heap_blocks),
               "blocks");
+  PrintResult("soak_threads_warm", warm.threads, "threads");
+  PrintResult("soak_threads_end", end.threads, "threads");
+  PrintResult("soak_thread_growth", static_cast<double>(end.threads) - static_cast<double>(warm.threads), "threads");
   PrintResult("soak_handles_warm", warm.handles, "handles");
   PrintResult("soak_handles_end", end.handles, "handles");
   PrintResult("soak_handle_growth", static_cast<double>(end.handles) - static_cast<double>(warm.handles), "handles");
