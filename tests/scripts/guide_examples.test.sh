@@ -33,6 +33,23 @@ opened=$(wine_run "$CORVALE_BIN/corvale-seal.exe" --open --guid "$guid" "$(win_p
 expect_same "example setup info seals and opens" "$(cat "$CORVALE_WORK/example.xml")" "$opened"
 expect_same "example has two modules" "2" "$(grep -c '<Module ' "$CORVALE_WORK/example.xml")"
 
+# ... and passes the operator's check without a finding.
+checked_example=$(wine_run "$CORVALE_BIN/corvale-seal.exe" --check "$(win_path "$CORVALE_WORK/example.xml")" |
+  tr -d '\r' | tail -n 1)
+expect_same "example setup info checks clean" "2 modules, 0 warnings, 0 errors" "$checked_example"
+
+# The sample report is what corvale-logs prints for the sample log lines.
+awk '/^```setuplog$/ {inside = 1; next} /^```$/ {inside = 0} inside' "$guide" >"$CORVALE_WORK/setuplog.log"
+awk '/^```report$/ {inside = 1; next} /^```$/ {inside = 0} inside' "$guide" >"$CORVALE_WORK/report.txt"
+logs_tool="${CORVALE_NATIVE_BUILD:-}/tools/logs/corvale-logs"
+if [ -x "$logs_tool" ]; then
+  expect_same "sample setup-log report" "$(cat "$CORVALE_WORK/report.txt")" \
+    "$(cd "$CORVALE_WORK" && "$logs_tool" setuplog.log)"
+else
+  echo "FAILED: $logs_tool is missing: build the native tree first (scripts/test.sh does)"
+  failures=$((failures + 1))
+fi
+
 # The nginx example is a configuration nginx accepts.
 conf_dir="$CORVALE_WORK/nginx"
 mkdir -p "$conf_dir/www" "$conf_dir/logs"
