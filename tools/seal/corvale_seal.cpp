@@ -4,6 +4,7 @@
 // before it is published, and hashes package files.
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -18,8 +19,10 @@
 #include "core/envelope.h"
 #include "core/envelope_seal.h"
 #include "core/guid_bytes.h"
+#include "core/base64.h"
 #include "tools/seal/operator_commands.h"
 #include "tools/seal/file_sha256.h"
+#include "tools/seal/operator_keys.h"
 #include "tools/seal/setup_info_check.h"
 
 namespace {
@@ -29,7 +32,8 @@ const char kUsage[] =
     "  corvale-seal --guid SITE-GUID [--clear] [--output FILE] SETUPINFO-FILE\n"
     "  corvale-seal --domainhash SERVER-URL\n"
     "  corvale-seal --open --guid SITE-GUID [--output FILE] ENVELOPE-FILE\n"
-    "  corvale-seal --check [--guid SITE-GUID] [--server SERVER-URL] [--packages DIR] FILE\n"
+    "  corvale-seal --check [--guid SITE-GUID [--key KEY-FILE]] [--server SERVER-URL]\n"
+    "               [--packages DIR] FILE\n"
     "  corvale-seal --hash FILE...\n"
     "  corvale-seal --help\n"
     "\n"
@@ -68,8 +72,15 @@ const char kUsage[] =
     "  --server SERVER-URL  the module server's URL as the pages set \"SKELLANURL\".\n"
     "  --packages DIR       hash the package files the URLs name (DIR/<URL path>\n"
     "                       or DIR/<file name>) and compare with the hash.\n"
+    "  --key KEY-FILE       verify the envelope's operator signature as a client\n"
+    "                       that pins this key does (needs --guid and --server):\n"
+    "                       a PEM public or private key, DER, or the base64 text\n"
+    "                       of a pinned-key value.\n"
+    "An envelope's operator signature is always listed; without --key it is\n"
+    "not verified (a warning), and a malformed block is an error.\n"
     "Exit status of --check: 0 clean, 1 warnings only, 3 errors (no XML, an\n"
-    "envelope that does not open, a package missing or with another digest).\n"
+    "envelope that does not open, an operator signature a pinned client\n"
+    "refuses, a package missing or with another digest).\n"
     "\n"
     "--hash prints the SHA-256 of each file as the \"hash\" attribute wants it,\n"
     "\"<hash>  <file>\" as sha256sum does; exit 2 when a file cannot be read.\n"
@@ -144,6 +155,7 @@ struct Options {
   std::string url;
   std::string server;
   std::string packages;
+  std::string key;
   bool clear = false;
   bool open = false;
   bool check = false;
@@ -169,13 +181,14 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     } else if (arg == "--hash") {
       options->hash = true;
     } else if (arg == "--guid" || arg == "--output" || arg == "--domainhash" || arg == "--server" ||
-               arg == "--packages") {
+               arg == "--packages" || arg == "--key") {
       if (!has_value) return arg + " needs a value";
       std::string value = argv[++i];
       if (arg == "--guid") options->guid = value;
       if (arg == "--output") options->output = value;
       if (arg == "--server") options->server = value;
       if (arg == "--packages") options->packages = value;
+      if (arg == "--key") options->key = value;
       if (arg == "--domainhash") {
         options->domainhash = true;
         options->url = value;
@@ -197,8 +210,11 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     return std::string();
   }
   if (options->inputs.size() > 1) return "more than one input file";
-  if ((!options->server.empty() || !options->packages.empty()) && !options->check) {
-    return "--server and --packages are for --check";
+  if ((!options->server.empty() || !options->packages.empty() || !options->key.empty()) && !options->check) {
+    return "--server, --packages and --key are for --check";
+  }
+  if (!options->key.empty() && (options->guid.empty() || options->server.empty())) {
+    return "--key needs --guid and --server: the signature binds the site and its module server";
   }
   if (options->check) {
     if (options->clear || !options->output.empty()) return "--check writes no envelope";
@@ -283,6 +299,28 @@ const char* EnvelopeFailureText(int code) {
   }
 }
 
+// The key a client would pin, from a PEM private or public key, a DER
+// SubjectPublicKeyInfo, or the base64 text of a pinned-key value; each form
+// goes through the key reader, which refuses what is no RSA key.
+bool ReadCheckKey(const std::string& content, std::string* der) {
+  std::string pem = content;
+  if (content.find("-----BEGIN") == std::string::npos) {
+    std::string text;
+    for (char c : content) {
+      if (c != ' ' && c != '\r' && c != '\n' && c != '\t') text += c;
+    }
+    std::string bytes;
+    if (text.empty() || corvale::Base64Decode(text, &bytes) != 0) bytes = content;
+    std::string encoded;
+    if (corvale::Base64Encode(bytes.data(), bytes.size(), &encoded) != 0) return false;
+    pem = "-----BEGIN PUBLIC KEY-----\n";
+    for (size_t i = 0; i < encoded.size(); i += 64) pem += encoded.substr(i, 64) + "\n";
+    pem += "-----END PUBLIC KEY-----\n";
+  }
+  int bits = 0;
+  return corvale_seal::PublicKeyDer(pem, der, &bits).empty();
+}
+
 int Check(const Options& options) {
   std::string text;
   if (!ReadInput(options.input, &text)) return Fail(kExitFile, "cannot read " + options.input);
@@ -299,6 +337,19 @@ int Check(const Options& options) {
   check.server_url = options.server;
   check.packages_dir = options.packages;
   corvale::CheckReport report = corvale::CheckSetupInfo(xml, check);
+  if (!options.guid.empty()) {
+    std::string key_der;
+    if (!options.key.empty()) {
+      std::string key_text;
+      if (!ReadInput(options.key, &key_text)) return Fail(kExitFile, "cannot read " + options.key);
+      if (!ReadCheckKey(key_text, &key_der)) {
+        return Fail(kExitUsage, options.key + " holds no RSA public key (PEM, DER or base64 DER)");
+      }
+    }
+    corvale::SignatureVerifier verify = corvale_seal::VerifySha256;
+    corvale::CheckEnvelopeSignature(text, options.guid, xml, options.server, key_der, verify,
+                                    static_cast<long long>(std::time(nullptr)), &report);
+  }
   std::cout << report.listing;
   if (!report.listing.empty()) std::cout << "\n";
   std::cout << corvale::FormatFindings(report);

@@ -6,6 +6,7 @@
 #include "admin/inf_install_plan.h"
 #include "admin/package_name.h"
 #include "core/module_info.h"
+#include "core/operator_signature.h"
 #include "core/module_type.h"
 #include "core/setup_info.h"
 #include "core/text_util.h"
@@ -27,6 +28,8 @@ const char kFindPackageName[] = "package-name";
 const char kFindNoPackage[] = "no-package";
 const char kFindPackageMissing[] = "package-missing";
 const char kFindPackageMismatch[] = "package-mismatch";
+const char kFindSignature[] = "operator-signature";
+const char kFindSignatureExpiring[] = "signature-expiring";
 
 namespace {
 
@@ -309,6 +312,50 @@ CheckReport CheckSetupInfo(const std::string& xml, const CheckOptions& options) 
   report.modules = number;
   report.listing = listing.str();
   return report;
+}
+
+void CheckEnvelopeSignature(const std::string& envelope, const std::string& site_guid, const std::string& script,
+                            const std::string& server_url, const std::string& key_der, SignatureVerifier verify,
+                            long long now, CheckReport* report) {
+  Findings findings(&report->findings);
+  OperatorSignature signature;
+  const int read = ReadOperatorSignature(envelope, &signature);
+  std::string line = "operator signature: ";
+  if (read == kOperatorSignatureAbsent) {
+    line += "none";
+  } else if (read != kOperatorSignatureRead) {
+    line += "malformed";
+  } else {
+    line += FormatUtcTime(signature.expires_at) + ", " + signature.origins_line;
+  }
+  if (key_der.empty()) {
+    if (read == kOperatorSignatureRead) {
+      findings.Add(kCheckWarning, 0, kFindSignature, "the operator signature was not verified (give --key and --server)");
+    } else if (read != kOperatorSignatureAbsent) {
+      findings.Add(kCheckError, 0, kFindSignature,
+                   "the operator signature block is malformed: clients that pin this site's key refuse it");
+    }
+    report->listing = line + "\n\n" + report->listing;
+    return;
+  }
+  SitePins pins;
+  pins.pinned = true;
+  pins.keys.push_back(key_der);
+  SiteTrust trust = BeginSiteTrust(pins, server_url);
+  CheckOperatorSignature(envelope, site_guid, script, pins, now, verify, &trust);
+  if (trust.result != kSiteTrustVerified) {
+    findings.Add(kCheckError, 0, kFindSignature,
+                 std::string("clients that pin this key refuse the envelope: ") + SiteTrustText(trust.result));
+    line += " (refused)";
+  } else {
+    line += " (verified)";
+    if (trust.expires_at - now < kSignatureExpiryWarning) {
+      findings.Add(kCheckWarning, 0, kFindSignatureExpiring,
+                   "the operator signature expires at " + FormatUtcTime(trust.expires_at) +
+                       ": sign again before then, or pinned clients refuse the site");
+    }
+  }
+  report->listing = line + "\n\n" + report->listing;
 }
 
 std::string FormatFindings(const CheckReport& report) {

@@ -27,6 +27,8 @@ extern const char kFindPackageName[];       // package URL without a plain file 
 extern const char kFindNoPackage[];         // neither "cab" nor "cab2"
 extern const char kFindPackageMissing[];    // with a package folder: file not there
 extern const char kFindPackageMismatch[];   // with a package folder: digest differs
+extern const char kFindSignature[];         // operator signature refused, malformed or not verified
+extern const char kFindSignatureExpiring[]; // operator signature verified, expiring soon
 
 struct CheckFinding {
   CheckLevel level = kCheckWarning;
@@ -53,6 +55,25 @@ struct CheckReport {
 
 // Checks the setup-info XML (after the envelope has been opened).
 CheckReport CheckSetupInfo(const std::string& xml, const CheckOptions& options);
+
+// An operator signature verifier (RSA PKCS#1 v1.5 SHA-256 over a DER
+// SubjectPublicKeyInfo), as the product's CheckOperatorSignature takes it.
+typedef bool (*SignatureVerifier)(const std::string& key_der, const std::string& message,
+                                  const std::string& signature);
+
+// Signed envelopes expiring within this many seconds draw a warning.
+const long long kSignatureExpiryWarning = 30LL * 24 * 3600;
+
+// The envelope's operator signature as a pinned client judges it: with
+// `key_der` (the key a client would pin) and the module server's URL, the
+// client's own CheckOperatorSignature decides, at `now`; a refusal is an
+// error, a time within kSignatureExpiryWarning a warning. Without a key a
+// block that is present is only read: a malformed one is an error (every
+// pinned client refuses it), a readable one a warning that it was not
+// verified. `listing` receives a line that says what the block holds.
+void CheckEnvelopeSignature(const std::string& envelope, const std::string& site_guid, const std::string& script,
+                            const std::string& server_url, const std::string& key_der, SignatureVerifier verify,
+                            long long now, CheckReport* report);
 
 // "warning: module 2 (sample-tool): ..." / "error: ..." lines and a closing
 // count line.
