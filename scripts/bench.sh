@@ -69,7 +69,9 @@ Base64 decode of 1 MiB|BM_Base64Decode/1048576|BM_OpenSslDecodeBlock/1048576|10|
 Opening an encrypted envelope, 1 MiB script|BM_OpenEnvelope/1048576|BM_MemcpyReference/1048576||50
 Opening a clear envelope, 1 MiB script|BM_OpenClearEnvelope/1048576|BM_MemcpyReference/1048576||50
 Setup-info parsing, 1 MiB|BM_ParseSetupInfo/1048576|BM_TinyXmlParseReference/1048576|3|
-Status list of 200 modules|BM_WriteStatusList/200|BM_AppendReference/200|10|10'
+Status list of 200 modules|BM_WriteStatusList/200|BM_AppendReference/200|10|10
+Setup-log reader, 64 MiB access log|BM_CorvaleLogsCommand/64/manual_time|BM_WcLinesCommand/64/manual_time||
+Setup-log reader, 1 GiB access log|BM_CorvaleLogsCommand/1024/manual_time|BM_WcLinesCommand/1024/manual_time||'
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
 compiler=$(c++ --version | head -1)
@@ -89,7 +91,9 @@ function show(t) {
 }
 {
   name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
-  time[name] = ns($4, $5)
+  # Whole commands are charged their own CPU time as manual time (the
+  # real_time column); everything else runs in the benchmark process.
+  time[name] = name ~ /\/manual_time$/ ? ns($3, $5) : ns($4, $5)
 }
 END {
   print "# Benchmark report"
@@ -140,6 +144,36 @@ cat >>"$report.tmp" <<'NOTES'
 - Status list: the same bytes built by appending ready pieces (each module's
   identification, type, status word and installed version already derived)
   to one string; the writer derives them and removes the line breaks.
+- Setup-log reader: `corvale-logs --format json` and `wc -l` on the same
+  generated access log (three setup logs in the operator guide's format to
+  one package request in the combined format, about 470 bytes a line), each
+  run as a command and charged the user and system CPU time the kernel
+  accounts to it. `wc -l` only counts line breaks, the least any reader of
+  the file does; the reader splits, parses and decodes every line and sums
+  it up. There is no goal on the ratio; the memory figures below are the
+  point: the reader streams, so its peak does not grow with the log.
+
+NOTES
+
+# Lines per second and peak resident memory of the setup-log reader by log
+# size (items_per_second and the peak_kib counter of its benchmark).
+logs_csv="$build/corvale_setup_logs_bench.csv"
+if [ -f "$logs_csv" ]; then
+  awk -F, '
+/^name,/ { for (i = 1; i <= NF; ++i) { h = $i; gsub(/"/, "", h); column[h] = i }; next }
+/_median"/ && ("peak_kib" in column) {
+  name = $1; gsub(/"/, "", name); sub(/_median$/, "", name); sub(/\/manual_time$/, "", name)
+  peak[name] = $column["peak_kib"]; rate[name] = $column["items_per_second"]
+}
+END {
+  if (!("BM_CorvaleLogsCommand/1024" in peak)) exit
+  print ""
+  printf "Setup-log reader: %.0f lines per second on the 1 GiB log (`wc -l`: %.0f), %.0f on the 64 MiB log (`wc -l`: %.0f).\n", rate["BM_CorvaleLogsCommand/1024"], rate["BM_WcLinesCommand/1024"], rate["BM_CorvaleLogsCommand/64"], rate["BM_WcLinesCommand/64"]
+  printf "Its peak resident memory: %.1f MiB for the 64 MiB log, %.1f MiB for the 1 GiB log (`wc -l`: %.1f MiB).\n", peak["BM_CorvaleLogsCommand/64"] / 1024, peak["BM_CorvaleLogsCommand/1024"] / 1024, peak["BM_WcLinesCommand/1024"] / 1024
+}' "$logs_csv" >>"$report.tmp"
+fi
+
+cat >>"$report.tmp" <<'NOTES'
 
 Debian's Google Benchmark library prints that it was built as DEBUG; that
 concerns the harness around the timed loops, not the code measured, which
