@@ -38,6 +38,33 @@ checked_example=$(wine_run "$CORVALE_BIN/corvale-seal.exe" --check "$(win_path "
   tr -d '\r' | tail -n 1)
 expect_same "example setup info checks clean" "2 modules, 0 warnings, 0 errors" "$checked_example"
 
+# The Windows tool checks an operator signature (CryptoAPI) as the native
+# one (OpenSSL) made it: verified for the server it was signed for, refused
+# for another. (Exit 1 for the verified one: the example's backup package
+# lies on another server than the one given, a warning.)
+native_seal="${CORVALE_NATIVE_BUILD:-}/tools/seal/corvale-seal"
+if [ -x "$native_seal" ]; then
+  rm -f "$CORVALE_WORK/operator.pem"
+  "$native_seal" --genkey --bits 2048 --output "$CORVALE_WORK/operator.pem" >"$CORVALE_WORK/operator.pub"
+  "$native_seal" --guid "$guid" --sign-key "$CORVALE_WORK/operator.pem" --server https://modules.example.com/ \
+    "$CORVALE_WORK/example.xml" --output "$CORVALE_WORK/signed.enc"
+  signature_check() {  # SERVER
+    set +e
+    wine_run "$CORVALE_BIN/corvale-seal.exe" --check --guid "$guid" --server "$1" \
+      --key "$(win_path "$CORVALE_WORK/operator.pub")" "$(win_path "$CORVALE_WORK/signed.enc")" |
+      tr -d '\r' | grep '^operator signature' | sed 's/: .*(/: (/'
+    echo "exit ${PIPESTATUS[0]}"
+    set -e
+  }
+  expect_same "operator signature verified on Windows" "operator signature: (verified)
+exit 1" "$(signature_check https://modules.example.com/)"
+  expect_same "operator signature for another server refused" "operator signature: (refused)
+exit 3" "$(signature_check https://other.example.com/)"
+else
+  echo "FAILED: $native_seal is missing: build the native tree first (scripts/test.sh does)"
+  failures=$((failures + 1))
+fi
+
 # The sample report is what corvale-logs prints for the sample log lines.
 awk '/^```setuplog$/ {inside = 1; next} /^```$/ {inside = 0} inside' "$guide" >"$CORVALE_WORK/setuplog.log"
 awk '/^```report$/ {inside = 1; next} /^```$/ {inside = 0} inside' "$guide" >"$CORVALE_WORK/report.txt"
