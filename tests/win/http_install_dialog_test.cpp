@@ -25,6 +25,7 @@
 #include "core/win/registry.h"
 #include "core/win/wide_text.h"
 #include "tests/win/support/test_files.h"
+#include "tests/win/support/cabinet_writer.h"
 #include "tests/win/support/child_process.h"
 #include "tests/win/support/debug_output.h"
 #include "tests/win/support/fixture_files.h"
@@ -1561,6 +1562,40 @@ TEST_F(HttpPinnedInstallDialogTest, RequireSiteKeysRefusesAnUnpinnedSiteBeforeIt
   EXPECT_EQ(std::string::npos, log.find("/pkg/")) << log;
   EXPECT_EQ("-8", CloseAndResult(&run, dialog));
   testing::UnpinSite("{00000000-0000-0000-0000-0000000000f1}");
+}
+
+// INF Add.Code files fetched over http carry no digest of the signed module
+// list: without their own Hash= they are refused on a pinned site too, and
+// never fetched.
+TEST_F(HttpPinnedInstallDialogTest, AddCodeOverHttpWithoutHashIsRefused) {
+  ASSERT_TRUE(testing::PinSiteKeys(kSiteGuid, {testing::kSiteKey}, false));
+  const std::string target = "C:\\Cache\\pinned_remote.dat";
+  DeleteFileA(target.c_str());
+  ASSERT_TRUE(server_.WriteDocument("dialog/pkg/pinned_remote.dat", "remote file"));
+  std::string remote = server_url_ + "pkg/pinned_remote.dat";
+  std::string inf = "[Version]\r\nSignature=\"$CHICAGO$\"\r\nAdvancedINF=2.0\r\n\r\n[Add.Code]\r\n"
+                    "pinned_remote.dat=pinned_remote.dat\r\n\r\n[pinned_remote.dat]\r\nfile-win32-x86=" +
+                    remote + "\r\n";
+  SiteModule cab = {"RemoteFiles", "APPLICATION2:LOCAL;{sysDrive}\\Cache\\pinned_remote.dat;;;FCN", "N",
+                    "remote_files.cab"};
+  cab.content = testing::StoredCabinet({{"remote.inf", inf}});
+  PublishSigned("addcode", {cab}, testing::kSiteKey, "");
+  MessageBoxWatcher boxes(kCaption, true);
+  ManagerRun run(Parameters("addcode", "1", ""));
+  HWND dialog = run.Dialog();
+  ASSERT_NE(nullptr, dialog) << run.DebugText();
+  HWND list = GetDlgItem(dialog, kInstallList);
+  ASSERT_EQ("RemoteFiles|Not installed|x\n", Describe(ReadRows(run.process(), list)));
+  Press(dialog, kInstallButton);
+  ASSERT_TRUE(WaitFor(&run, [&] { return boxes.Seen().size() >= 3; })) << Describe(ReadRows(run.process(), list));
+  EXPECT_EQ("RemoteFiles|failed install|x\n", Describe(ReadRows(run.process(), list)));
+  std::vector<std::string> texts = Texts(boxes.Seen());
+  EXPECT_NE(std::string::npos, texts[0].find("the INF gives no Hash (SHA-256) for a file fetched over http")) << texts[0];
+  std::string log = server_.ReadAccessLog();
+  EXPECT_NE(std::string::npos, log.find("/dialog/pkg/remote_files.cab")) << log;
+  EXPECT_EQ(std::string::npos, log.find("pinned_remote.dat")) << log;
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
+  EXPECT_EQ("1", CloseAndResult(&run, dialog));
 }
 
 }  // namespace
