@@ -15,6 +15,7 @@
 #include "core/setup_info_url.h"
 #include "core/win/environment_facts.h"
 #include "core/win/http_download.h"
+#include "core/win/lookup_session.h"
 #include "core/win/module_status.h"
 #include "core/win/service_control.h"
 #include "core/win/setup_info_fetch.h"
@@ -118,6 +119,7 @@ int LoadModuleLists(const ParameterMap& parameters, int ui_type, CLogManager* lo
 
   // Every record is owned by `rest`, `current` or a list at each moment.
   ServiceLookupSession services;
+  LookupSession lookups;
   while (ModuleChain current = NextApplicableModule(&rest, env)) {
     if (NeedsInstallation(current->status)) {
       if (KeepForInstall(*current, selection, filter)) {

@@ -7,6 +7,7 @@
 #include "core/module_type.h"
 #include "core/text_util.h"
 #include "core/version_compare.h"
+#include "core/win/lookup_session.h"
 #include "core/win/registry.h"
 #include "core/win/service_control.h"
 #include "core/win/version_resource.h"
@@ -96,9 +97,9 @@ std::string PontaraRegisteredPath(const std::string& key) {
   return parts[0];
 }
 
-LocatedFile LocateInstalledModule(const ModuleInfo& module, const std::string& item) {
-  const std::string read_item = module.forced ? std::string(kFileVersionItem) : item;
-  const bool self_check = module.version == kSelfCheckMarker;
+namespace {
+
+LocatedFile LocateUncached(const ModuleInfo& module, const std::string& read_item, bool self_check) {
   const std::string key = ModuleKey(module);
   switch (ModuleTypeOf(module)) {
     case kActiveXModule:
@@ -114,6 +115,23 @@ LocatedFile LocateInstalledModule(const ModuleInfo& module, const std::string& i
     default:
       return LocatedFile();
   }
+}
+
+}  // namespace
+
+LocatedFile LocateInstalledModule(const ModuleInfo& module, const std::string& item) {
+  const std::string read_item = module.forced ? std::string(kFileVersionItem) : item;
+  const bool self_check = module.version == kSelfCheckMarker;
+  LookupSession* session = LookupSession::Current();
+  if (session == nullptr) return LocateUncached(module, read_item, self_check);
+  // Everything the location depends on: the identifier (type and key),
+  // the item read, the self-check form and the bit request.
+  const std::string question = module.clsid + "\n" + read_item + "\n" + (self_check ? "1" : "0") + "\n" + module.osBit;
+  auto kept = session->located.find(question);
+  if (kept != session->located.end()) return kept->second;
+  LocatedFile located = LocateUncached(module, read_item, self_check);
+  session->located[question] = located;
+  return located;
 }
 
 }  // namespace corvale

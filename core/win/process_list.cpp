@@ -3,7 +3,10 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <vector>
+
 #include "core/text_util.h"
+#include "core/win/lookup_session.h"
 #include "core/win/os_info.h"
 #include "core/win/scoped_handles.h"
 #include "core/win/wide_text.h"
@@ -48,14 +51,10 @@ std::string ImageName(DWORD id, DWORD right) {
   return ToLowerText(ToNarrow(name, kImageNameUnits));
 }
 
-}  // namespace
-
-bool IsProcessRunning(const std::string& path) {
-  std::string wanted = ToLowerText(path);
-  if (wanted.size() < 3) return false;
-  std::string without_drive = wanted.substr(2);
-  NameParts wanted_parts = SplitName(wanted);
-
+// The lower-case image names of the processes this user may query; false
+// when the list could not be taken.
+bool TakeProcessImages(std::vector<std::string>* images) {
+  images->clear();
   DWORD ids[kMaxProcesses] = {0};
   DWORD bytes = 0;
   if (!EnumProcesses(ids, sizeof(ids), &bytes)) return false;
@@ -64,7 +63,38 @@ bool IsProcessRunning(const std::string& path) {
   for (DWORD i = 0; i < count; ++i) {
     if (ids[i] == 0) continue;
     std::string image = ImageName(ids[i], right);
-    if (image.empty()) continue;
+    if (!image.empty()) images->push_back(image);
+  }
+  return true;
+}
+
+// Within a LookupSession the list is taken once, at the first question.
+bool ProcessImages(std::vector<std::string>* own, const std::vector<std::string>** images) {
+  LookupSession* session = LookupSession::Current();
+  if (session == nullptr) {
+    *images = own;
+    return TakeProcessImages(own);
+  }
+  if (!session->processes_taken) {
+    session->processes_taken = true;
+    session->processes_listed = TakeProcessImages(&session->process_images);
+  }
+  *images = &session->process_images;
+  return session->processes_listed;
+}
+
+}  // namespace
+
+bool IsProcessRunning(const std::string& path) {
+  std::string wanted = ToLowerText(path);
+  if (wanted.size() < 3) return false;
+  std::string without_drive = wanted.substr(2);
+  NameParts wanted_parts = SplitName(wanted);
+
+  std::vector<std::string> own;
+  const std::vector<std::string>* images = nullptr;
+  if (!ProcessImages(&own, &images)) return false;
+  for (const std::string& image : *images) {
     NameParts parts = SplitName(image);
     if (parts.base == wanted_parts.base && parts.extension == wanted_parts.extension &&
         image.find(without_drive) != std::string::npos) {

@@ -1,5 +1,8 @@
 #include "core/win/registry.h"
 
+#include <cstdlib>
+
+#include "core/win/lookup_session.h"
 #include "core/win/scoped_handles.h"
 #include "core/win/wide_text.h"
 
@@ -11,6 +14,41 @@ namespace {
 // counts as absent.
 const DWORD kValueBufferBytes = 520;
 const DWORD kKeyNameUnits = 260;
+
+bool ValueExistsUncached(HKEY root, const std::string& key, const std::string& value_name, RegistryView view);
+std::string ReadStringUncached(HKEY root, const std::string& key, const std::string& value_name,
+                               RegistryView view);
+int ReadDwordUncached(HKEY root, const std::string& key, const std::string& value_name, RegistryView view);
+std::vector<std::string> EnumSubkeysUncached(HKEY root, const std::string& key, RegistryView view);
+
+// Names one registry question for the thread's LookupSession: its kind, the
+// root, the view, the key and the value name (case as written: a different
+// spelling is only asked again).
+std::string Question(char kind, HKEY root, const std::string& key, const std::string& value_name,
+                     RegistryView view) {
+  return std::string(1, kind) + std::to_string(reinterpret_cast<uintptr_t>(root)) + "|" +
+         std::to_string(view) + "|" + key + "\n" + value_name;
+}
+
+// The answer kept in the thread's session, or `ask`'s answer (kept there
+// when there is a session).
+template <typename Ask>
+std::string Remembered(char kind, HKEY root, const std::string& key, const std::string& value_name,
+                       RegistryView view, Ask ask) {
+  LookupSession* session = LookupSession::Current();
+  if (session == nullptr) return ask();
+  const std::string question = Question(kind, root, key, value_name, view);
+  auto kept = session->registry_texts.find(question);
+  if (kept != session->registry_texts.end()) return kept->second;
+  std::string answer = ask();
+  session->registry_texts[question] = answer;
+  return answer;
+}
+
+void ForgetRegistryAnswers() {
+  LookupSession* session = LookupSession::Current();
+  if (session != nullptr) session->ForgetRegistry();
+}
 
 REGSAM ViewBits(RegistryView view) {
   if (view == 32) return KEY_WOW64_32KEY;
@@ -58,12 +96,12 @@ REGSAM DeleteMask(RegistryView view) { return KEY_ALL_ACCESS | ViewBits(view); }
 REGSAM WriteMask(RegistryView view) { return KEY_READ | KEY_WRITE | ViewBits(view); }
 
 bool RegKeyExists(HKEY root, const std::string& key, RegistryView view, bool recreate) {
-  bool exists;
-  {
+  bool exists = Remembered('K', root, key, std::string(), view, [&]() {
     ScopedRegKey handle;
-    exists = OpenKey(root, key, ReadMask(view), &handle) == ERROR_SUCCESS;
-  }
+    return std::string(OpenKey(root, key, ReadMask(view), &handle) == ERROR_SUCCESS ? "1" : "");
+  }) == "1";
   if (!recreate) return exists;
+  ForgetRegistryAnswers();
   if (exists) RegDeleteTree(root, key, view);
   // Created in the same view it was deleted from.
   ScopedRegKey created;
@@ -72,6 +110,37 @@ bool RegKeyExists(HKEY root, const std::string& key, RegistryView view, bool rec
 }
 
 bool RegValueExists(HKEY root, const std::string& key, const std::string& value_name, RegistryView view) {
+  return Remembered('V', root, key, value_name, view, [&]() {
+           return std::string(ValueExistsUncached(root, key, value_name, view) ? "1" : "");
+         }) == "1";
+}
+
+std::string RegReadString(HKEY root, const std::string& key, const std::string& value_name,
+                          RegistryView view) {
+  return Remembered('S', root, key, value_name, view,
+                    [&]() { return ReadStringUncached(root, key, value_name, view); });
+}
+
+int RegReadDword(HKEY root, const std::string& key, const std::string& value_name, RegistryView view) {
+  return std::atoi(Remembered('D', root, key, value_name, view, [&]() {
+                     return std::to_string(ReadDwordUncached(root, key, value_name, view));
+                   }).c_str());
+}
+
+std::vector<std::string> RegEnumSubkeys(HKEY root, const std::string& key, RegistryView view) {
+  LookupSession* session = LookupSession::Current();
+  if (session == nullptr) return EnumSubkeysUncached(root, key, view);
+  const std::string question = Question('E', root, key, std::string(), view);
+  auto kept = session->registry_subkeys.find(question);
+  if (kept != session->registry_subkeys.end()) return kept->second;
+  std::vector<std::string> names = EnumSubkeysUncached(root, key, view);
+  session->registry_subkeys[question] = names;
+  return names;
+}
+
+namespace {
+
+bool ValueExistsUncached(HKEY root, const std::string& key, const std::string& value_name, RegistryView view) {
   ScopedRegKey handle;
   if (OpenKey(root, key, ReadMask(view), &handle) != ERROR_SUCCESS) return false;
   BYTE data[kValueBufferBytes] = {0};
@@ -80,8 +149,8 @@ bool RegValueExists(HKEY root, const std::string& key, const std::string& value_
          ERROR_SUCCESS;
 }
 
-std::string RegReadString(HKEY root, const std::string& key, const std::string& value_name,
-                          RegistryView view) {
+std::string ReadStringUncached(HKEY root, const std::string& key, const std::string& value_name,
+                               RegistryView view) {
   ScopedRegKey handle;
   if (OpenKey(root, key, ReadMask(view), &handle) != ERROR_SUCCESS) return std::string();
   // Two extra units keep the text terminated even when the data fills the buffer.
@@ -94,7 +163,7 @@ std::string RegReadString(HKEY root, const std::string& key, const std::string& 
   return ToNarrow(data, kValueBufferBytes / sizeof(wchar_t));
 }
 
-int RegReadDword(HKEY root, const std::string& key, const std::string& value_name, RegistryView view) {
+int ReadDwordUncached(HKEY root, const std::string& key, const std::string& value_name, RegistryView view) {
   ScopedRegKey handle;
   if (OpenKey(root, key, ReadMask(view), &handle) != ERROR_SUCCESS) return -1;
   DWORD number = 0;
@@ -106,7 +175,7 @@ int RegReadDword(HKEY root, const std::string& key, const std::string& value_nam
   return static_cast<int>(number);
 }
 
-std::vector<std::string> RegEnumSubkeys(HKEY root, const std::string& key, RegistryView view) {
+std::vector<std::string> EnumSubkeysUncached(HKEY root, const std::string& key, RegistryView view) {
   std::vector<std::string> names;
   ScopedRegKey handle;
   if (OpenKey(root, key, ReadMask(view), &handle) != ERROR_SUCCESS) return names;
@@ -121,12 +190,16 @@ std::vector<std::string> RegEnumSubkeys(HKEY root, const std::string& key, Regis
   return names;
 }
 
+}  // namespace
+
 bool RegDeleteTree(HKEY root, const std::string& key, RegistryView view) {
+  ForgetRegistryAnswers();
   return DeleteTreeBelow(root, ToWide(key), view);
 }
 
 int RegWriteString(HKEY root, const std::string& key, const std::string& value_name,
                    const std::string& text, RegistryView view) {
+  ForgetRegistryAnswers();
   ScopedRegKey handle;
   std::wstring wide_key = ToWide(key);
   if (RegCreateKeyExW(root, wide_key.c_str(), 0, NULL, 0, WriteMask(view), NULL, handle.Receive(), NULL) !=
@@ -144,6 +217,7 @@ int RegWriteString(HKEY root, const std::string& key, const std::string& value_n
 }
 
 int RegWriteDword(const std::string& key, const std::string& value_name, DWORD number, RegistryView view) {
+  ForgetRegistryAnswers();
   ScopedRegKey handle;
   std::wstring wide_key = ToWide(key);
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, wide_key.c_str(), 0, NULL, 0, WriteMask(view), NULL,
@@ -160,6 +234,7 @@ int RegWriteDword(const std::string& key, const std::string& value_name, DWORD n
 }
 
 bool RegDeleteValue(const std::string& key, const std::string& value_name, RegistryView view) {
+  ForgetRegistryAnswers();
   ScopedRegKey handle;
   if (OpenKey(HKEY_LOCAL_MACHINE, key, DeleteMask(view), &handle) != ERROR_SUCCESS) return false;
   return RegDeleteValueW(handle.Get(), ToWide(value_name).c_str()) == ERROR_SUCCESS;

@@ -6,6 +6,7 @@
 
 #include "core/browser_detect.h"
 #include "core/os_names.h"
+#include "core/win/lookup_session.h"
 #include "core/win/module_locator.h"
 #include "core/win/os_info.h"
 #include "core/win/setup_info_fetch.h"
@@ -58,8 +59,10 @@ std::string InstalledVersion(const ModuleInfo& module) {
 // 0 with the document in `output`; -2 without a module list; the
 // retrieval's outcome code (-6 to -9) when fetching or decoding failed.
 int GetPluginStatusList(const StatusListInputs& inputs, std::string* output) {
-  // Statuses and the versions the list shows both look services up.
+  // Statuses and the versions the list shows both look services up; the
+  // registry, files and processes are asked once per list.
   ServiceLookupSession services;
+  LookupSession lookups;
   SetupInfoRequest request;
   request.server_url = inputs.server_url;
   request.setup_info_path = inputs.setup_info_path;
