@@ -33,16 +33,20 @@ std::unique_ptr<BIO, BioFree> ReadBio(const std::string& text) {
   return std::unique_ptr<BIO, BioFree>(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())));
 }
 
+// A passphrase-protected key is refused rather than asked for on the
+// terminal: the tool runs in scripts.
+int NoPassphrase(char*, int, int, void*) { return 0; }
+
 Key ReadPrivateKey(const std::string& pem) {
   std::unique_ptr<BIO, BioFree> bio = ReadBio(pem);
-  return Key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+  return Key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, NoPassphrase, nullptr) : nullptr);
 }
 
 Key ReadAnyKey(const std::string& pem) {
   Key key = ReadPrivateKey(pem);
   if (key) return key;
   std::unique_ptr<BIO, BioFree> bio = ReadBio(pem);
-  return Key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+  return Key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, NoPassphrase, nullptr) : nullptr);
 }
 
 }  // namespace
@@ -70,7 +74,7 @@ std::string PublicKeyDer(const std::string& key_pem, std::string* der, int* bits
   der->clear();
   *bits = 0;
   Key key = ReadAnyKey(key_pem);
-  if (!key) return "not a PEM private or public key";
+  if (!key) return "not a PEM private key without passphrase, nor a public key";
   if (EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) return "not an RSA key";
   unsigned char* bytes = nullptr;
   int size = i2d_PUBKEY(key.get(), &bytes);
@@ -84,7 +88,7 @@ std::string PublicKeyDer(const std::string& key_pem, std::string* der, int* bits
 std::string SignSha256(const std::string& private_pem, const std::string& message, std::string* signature) {
   signature->clear();
   Key key = ReadPrivateKey(private_pem);
-  if (!key) return "not a PEM private key";
+  if (!key) return "not a PEM private key without passphrase";
   if (EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) return "not an RSA key";
   std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
   size_t size = 0;
