@@ -13,6 +13,9 @@ namespace corvale {
 // leading, doubled or trailing separator, no drive colon, no "." or ".."
 // steps and no piece that Windows would shorten into one.
 bool IsCabinetMemberName(const std::string& name);
+// Why a member name is refused (the first piece's problem, see
+// FileNameProblem); empty when it is accepted.
+std::string CabinetMemberNameProblem(const std::string& name);
 
 }  // namespace corvale
 

@@ -217,17 +217,23 @@ bool IsDeviceName(const std::string& name) {
          base[3] >= '1' && base[3] <= '9';
 }
 
-bool IsPlainFileName(const std::string& name) {
-  if (name.empty()) return false;
+std::string FileNameProblem(const std::string& name) {
+  if (name.empty()) return "it is empty";
+  if (name == "." || name == ".." || name.find_first_of("\\/:") != std::string::npos) {
+    return "it would leave its folder";
+  }
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|') {
+      return "it holds a character no file name may hold";
+    }
+  }
   // Windows drops a name's trailing dots and blanks: "..." or ".. " would
   // name the folder or its parent, "setup.exe." another file than checked.
-  char last = name[name.size() - 1];
-  if (last == '.' || last == ' ') return false;
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == '\\' || c == '/' || c == ':') return false;
-    if (c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|') return false;
-  }
-  return !IsDeviceName(name);
+  if (name.back() == '.' || name.back() == ' ') return "it ends in a dot or blank, which Windows drops";
+  if (IsDeviceName(name)) return "it names a Windows device";
+  return std::string();
 }
+
+bool IsPlainFileName(const std::string& name) { return FileNameProblem(name).empty(); }
 
 }  // namespace corvale

@@ -102,6 +102,10 @@ bool IsDeclaredFileVersion(const std::string& version);
 // and "..." or "a.exe." would name something else than the text says).
 // Names from INF files, cabinets and URLs are checked with it before use.
 bool IsPlainFileName(const std::string& name);
+// Why a name is no plain file name ("it would leave its folder", "it names
+// a Windows device", ...), for the messages that refuse it; empty when it is
+// one.
+std::string FileNameProblem(const std::string& name);
 
 // A Windows device name (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1-9,
 // LPT1-9, any case), with or without an extension: "nul.cab" opens the

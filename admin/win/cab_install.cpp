@@ -74,6 +74,13 @@ class CabInstaller {
     return 1;
   }
 
+  // A name from the package refused because it is no plain name inside its
+  // folder: the message names it and why, and so does the setup log.
+  int Refused(const std::wstring& message, const std::wstring& name, const std::wstring& reason) {
+    outcome_->refused = L"  * Refused Name : [" + name + L"] " + reason + L"\n";
+    return Fail(message);
+  }
+
   bool Extract() {
     Cabinet::CExtract extract;
     if (extract.CreateFDIContext() != Cabinet::kExtractOk) {
@@ -85,6 +92,12 @@ class CabInstaller {
       return false;
     }
     if (extract.ExtractFile(job_.cabinet, job_.extract_folder) != Cabinet::kExtractOk) {
+      if (!extract.RefusedName().empty()) {
+        Refused(Format(L"Extract ERROR: Not all files could be extracted:\n Refused file name [%s]: %s",
+                       std::vector<std::wstring>{extract.RefusedName(), extract.RefusedReason()}),
+                extract.RefusedName(), extract.RefusedReason());
+        return false;
+      }
       Fail(Format(L"Extract ERROR: Not all files could be extracted:\n %s", extract.LastErrorText()));
       return false;
     }
@@ -301,7 +314,12 @@ class CabInstaller {
 
   int ProcessAddCode(const AddCodeEntry& entry) {
     std::wstring name = ToWide(entry.file_name);
-    if (!IsPlainFileName(entry.file_name)) return Fail(Format(L"Installation files write error. [%s]", name));
+    const std::string problem = FileNameProblem(entry.file_name);
+    if (!problem.empty()) {
+      return Refused(Format(L"Installation files write error. [%s] Refused file name: %s",
+                            std::vector<std::wstring>{name, ToWide(problem)}),
+                     name, ToWide(problem));
+    }
     std::wstring source = job_.extract_folder + L"\\" + name;
     switch (AddCodeSource(entry)) {
       case kSourceThisCab:

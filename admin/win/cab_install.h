@@ -19,6 +19,7 @@ struct CabInstallJob {
 struct CabInstallOutcome {
   int stage = 0;             // InstallerStage reached (31 to 34)
   std::wstring message;      // the text shown for the failure, if any
+  std::wstring refused;      // "  * Refused Name : [name] reason\n" when a package's name was refused
 };
 
 // 0 when the package was installed; otherwise non-zero with the stage and

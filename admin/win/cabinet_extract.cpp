@@ -303,6 +303,8 @@ int CExtract::ExtractFile(const std::wstring& cabinet, const std::wstring& folde
   if (!OnThisThread()) return Refuse(kExtractOtherThread);
   last_error_ = kExtractOk;
   system_error_ = 0;
+  refused_name_.clear();
+  refused_reason_.clear();
 
   std::string signature = Signature(cabinet);
   if (signature.empty()) return Refuse(kExtractReadFailed);
@@ -339,7 +341,16 @@ int CExtract::ExtractFile(const std::wstring& cabinet, const std::wstring& folde
 }
 
 INT_PTR CExtract::CopyFileNotification(const char* name, long size) {
-  if (name == NULL || !IsCabinetMemberName(name)) {
+  if (name == NULL) {
+    Fail(kExtractCorrupt, 0);
+    return -1;
+  }
+  const std::string problem = CabinetMemberNameProblem(name);
+  if (!problem.empty()) {
+    if (last_error_ == kExtractOk) {
+      refused_name_ = ToWide(name);
+      refused_reason_ = ToWide(problem);
+    }
     Fail(kExtractCorrupt, 0);
     return -1;
   }

@@ -70,6 +70,10 @@ class CExtract {
   int CleanUp();
 
   int LastError() const { return last_error_; }
+  // The first member name the last extraction refused (it then counts as
+  // corrupt) and why; empty when none was refused.
+  const std::wstring& RefusedName() const { return refused_name_; }
+  const std::wstring& RefusedReason() const { return refused_reason_; }
   // The text of the last error, with the system error behind it if any.
   std::wstring LastErrorText() const;
 
@@ -92,6 +96,8 @@ class CExtract {
   DWORD system_error_;
   bool encrypted_;
   std::wstring folder_;
+  std::wstring refused_name_;
+  std::wstring refused_reason_;
   INT_PTR output_;           // the file being written, or -1
   unsigned long remaining_;  // bytes the cabinet declared for it
 };

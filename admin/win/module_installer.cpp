@@ -180,7 +180,10 @@ int Install(const ModuleInfo* module, const std::wstring& working_folder, const 
     if (InstallCabPackage(job, &outcome) != 0) {
       reporter->SetStatusMessage(kTextFailedInstall);
       int code = LogCodeForStage(outcome.stage);
-      if (code != 0) reporter->SendSetupLog(code, outcome.message);
+      // The user has just closed the box with the failure text; the setup
+      // log's notice gives the result text alone, and names a refused
+      // package name with its reason.
+      if (code != 0) reporter->SendSetupLog(code, outcome.refused);
       return 0;
     }
     RepairOrRemoveModule(*module, kModeRepair, user_agent);

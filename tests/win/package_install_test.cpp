@@ -429,7 +429,9 @@ TEST_F(HttpPackageInstall, CabinetFailuresShowTheirMessage) {
     const std::string expected = ReplaceAll(c.message, "{W}", Work());
     ASSERT_EQ(1u, reporter.logs.size()) << c.name;
     EXPECT_EQ(c.log_code, reporter.logs[0].first) << c.name;
-    EXPECT_EQ(expected, reporter.logs[0].second);
+    // The user has just closed the box: the setup log's notice gives its
+    // result text alone.
+    EXPECT_EQ("", reporter.logs[0].second) << c.name;
     std::vector<SeenBox> seen = boxes_.Seen();
     ASSERT_EQ(1u, seen.size()) << c.name;
     EXPECT_EQ(expected, seen[0].text);
@@ -499,12 +501,74 @@ TEST_F(HttpPackageInstall, AddCodeFilesByUrlNeedTheirHashOrAValidatedServer) {
     EXPECT_EQ(kTextFailedInstall, reporter.statuses.back());
     ASSERT_EQ(1u, reporter.logs.size());
     EXPECT_EQ(kLogAddCodeFailed, reporter.logs[0].first);
-    EXPECT_EQ(0u, reporter.logs[0].second.find(c.refusal)) << reporter.logs[0].second;
+    EXPECT_EQ("", reporter.logs[0].second) << "the setup log's notice repeats the box";
     std::vector<SeenBox> seen = boxes_.Seen();
     ASSERT_EQ(1u, seen.size());
-    EXPECT_EQ(reporter.logs[0].second, seen[0].text);
+    EXPECT_EQ(0u, seen[0].text.find(c.refusal)) << seen[0].text;
   }
   DeleteFileA(kTarget.c_str());
+}
+
+// Names in a package that try to leave their folder, name a device or
+// would be shortened by Windows are refused: a cabinet member fails the
+// extraction (setup-log code 5), an "Add.Code" name its entry (code 10).
+// The box names the refused entry and why, the setup log names it too, and
+// nothing is written outside the extraction or cache folder.
+TEST_F(HttpPackageInstall, NamesThatLeaveTheirFolderAreRefusedAndNamed) {
+  const std::string inf_head = "[Version]\r\nSignature=\"$CHICAGO$\"\r\nAdvancedINF=2.0\r\n\r\n";
+  const std::string leave = "it would leave its folder";
+  struct Case {
+    std::string member;    // a cabinet member's name beside a sound INF; empty: none
+    std::string add_code;  // an Add.Code name of the INF; empty: none
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"..\\escaped.dll", "", leave},
+      {"sub\\..\\..\\escaped.dll", "", leave},
+      {"sub/../../escaped.dll", "", leave},
+      {"\\escaped.dll", "", leave},
+      {"C:\\escaped.dll", "", leave},
+      {"NUL", "", "it names a Windows device"},
+      {"com1.inf", "", "it names a Windows device"},
+      {"setup.inf.", "", "it ends in a dot or blank, which Windows drops"},
+      {"", "..\\escaped.dll", leave},
+      {"", "C:\\escaped.dll", leave},
+      {"", "sub/escaped.dll", leave},
+      {"", "NUL.dll", "it names a Windows device"},
+      {"", "escaped.dll.", "it ends in a dot or blank, which Windows drops"},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    const std::string name = c.member.empty() ? c.add_code : c.member;
+    SCOPED_TRACE(name);
+    boxes_.Clear();
+    std::string inf = inf_head;
+    if (!c.add_code.empty()) {
+      inf += "[Add.Code]\r\n" + c.add_code + "=entry\r\n\r\n[entry]\r\nfile-win32-x86=thiscab\r\nFileVersion=1,0,0,1\r\n";
+    }
+    std::vector<std::pair<std::string, std::string> > files = {{"names.inf", inf}};
+    if (!c.member.empty()) files.push_back(std::make_pair(c.member, std::string("escaped")));
+    if (!c.add_code.empty()) files.push_back(std::make_pair(std::string("escaped.dll"), std::string("escaped")));
+    const std::string cab_name = "names_" + std::to_string(++number) + ".cab";
+    Serve(cab_name, testing::StoredCabinet(files));
+    RecordingReporter reporter;
+    EXPECT_EQ(0, Install(&reporter));
+    EXPECT_EQ(kTextFailedInstall, reporter.statuses.back());
+    ASSERT_EQ(1u, reporter.logs.size());
+    EXPECT_EQ(c.member.empty() ? kLogAddCodeFailed : kLogExtractFailed, reporter.logs[0].first);
+    EXPECT_EQ("  * Refused Name : [" + name + "] " + c.reason + "\n", reporter.logs[0].second);
+    std::vector<SeenBox> seen = boxes_.Seen();
+    ASSERT_EQ(1u, seen.size());
+    const std::string expected =
+        c.member.empty()
+            ? "Installation files write error. [" + name + "] Refused file name: " + c.reason
+            : "Extract ERROR: Not all files could be extracted:\n Refused file name [" + name + "]: " + c.reason;
+    EXPECT_EQ(expected, seen[0].text);
+    EXPECT_FALSE(Exists(Work() + "escaped.dll"));
+    EXPECT_FALSE(Exists(Work().substr(0, 3) + "escaped.dll"));
+    EXPECT_FALSE(Exists("C:\\escaped.dll"));
+    EXPECT_FALSE(Exists("C:\\Cache\\escaped.dll"));
+  }
 }
 
 TEST_F(HttpPackageInstall, RepairOnlyStatusNeedsNoDownload) {
@@ -653,7 +717,9 @@ TEST_F(HttpPackageInstallWithBlanks, HookProgramsAreFoundWhereTheyMayBe) {
       EXPECT_EQ(kTextFailedInstall, reporter.statuses.back()) << c.cabinet;
       ASSERT_EQ(1u, reporter.logs.size()) << c.cabinet;
       EXPECT_EQ(kLogHookFailed, reporter.logs[0].first);
-      EXPECT_EQ("corvale_hook_elsewhere.exe /bare Launch Fail!", reporter.logs[0].second);
+      EXPECT_EQ("", reporter.logs[0].second);
+      ASSERT_EQ(1u, boxes_.Seen().size());
+      EXPECT_EQ("corvale_hook_elsewhere.exe /bare Launch Fail!", boxes_.Seen()[0].text);
       const std::string carried = Work() + c.cabinet + "_files\\corvale_hook_elsewhere.exe";
       EXPECT_TRUE(Exists(carried));
       EXPECT_EQ("", ReadMark(carried)) << "the package's own file ran";
