@@ -22,6 +22,7 @@
 #include "admin/win/title_image.h"
 #include "admin/win/ui_text.h"
 #include "core/envelope.h"
+#include "core/serial.h"
 #include "core/text_util.h"
 #include "core/win/registry.h"
 #include "core/win/setup_info_fetch.h"
@@ -358,7 +359,21 @@ void InstallDialog::StoreSerial() {
     OutputDebugStringW(L"[Skellan] site serial not stored: the site id names no key of its own\n");
     return;
   }
-  RegWriteString(HKEY_LOCAL_MACHINE, kSerialKey + site, "", parameters_.Get("serial"), 0);
+  // The serial comes from the page's parameters, unchecked: it is kept for
+  // the site only when it is one, and never in place of another valid one
+  // (a page could otherwise rewrite any site's serial for every user).
+  const std::string& serial = parameters_.Get("serial");
+  if (!IsValidSerial(serial)) {
+    OutputDebugStringW(L"[Skellan] site serial not stored: the serial given is not one\n");
+    return;
+  }
+  std::string stored = TrimSerialCandidate(RegReadString(HKEY_LOCAL_MACHINE, kSerialKey + site, "", 0));
+  if (stored == serial) return;
+  if (IsValidSerial(stored)) {
+    OutputDebugStringW(L"[Skellan] site serial not stored: the site keeps the valid serial it has\n");
+    return;
+  }
+  RegWriteString(HKEY_LOCAL_MACHINE, kSerialKey + site, "", serial, 0);
 }
 
 void InstallDialog::SetUpControls() {

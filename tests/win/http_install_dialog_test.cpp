@@ -140,6 +140,15 @@ std::string SolidBitmapFile(int width, int height, unsigned char red, unsigned c
   return data;
 }
 
+// A valid serial of its own for each site the tests name.
+std::string SiteSerial(const std::string& site) {
+  unsigned value = 2166136261u;
+  for (char c : site) value = (value ^ static_cast<unsigned char>(c)) * 16777619u;
+  char text[32];
+  std::snprintf(text, sizeof(text), "%08x-%08x", value, value ^ 0x5a5a5a5au);
+  return text;
+}
+
 std::string Encoded(const std::string& value) {
   std::string text;
   UrlEncode(value.data(), value.size(), &text);
@@ -391,7 +400,7 @@ class HttpInstallDialogTest : public ::testing::Test {
     MakeVerifyURLSignature(server_url_, &hash);
     return "su=" + Encoded(site) + "&cu=" + Encoded(server_url_) + "&au=" + Encoded(server_.Url("/log/")) +
            "&bv=" + Encoded(kUserAgent) + "&bb=Win32&ui=" + ui_type + "&gu=" + Encoded(kSiteGuid) +
-           "&clp=setuplog&dm=0&md=1&hoha=" + Encoded(hash) + "&sn=SERIAL-" + site + "&ocxv=1.0.0.402" + extra +
+           "&clp=setuplog&dm=0&md=1&hoha=" + Encoded(hash) + "&sn=" + SiteSerial(site) + "&ocxv=1.0.0.402" + extra +
            "&rrn=" + std::to_string(request_number_);
   }
 
@@ -537,7 +546,7 @@ TEST_F(HttpInstallDialogTest, TypeOneListsBothWaysAndKeepsTheSiteSerial) {
   // The uninstall tab's "1" unticks only at start-up, and only when the tab
   // is shown then; it is not, so its rows stay ticked.
   EXPECT_EQ("AlphaControl|Installed|x\n", Describe(ReadRows(run.process(), GetDlgItem(dialog, kUninstallList))));
-  EXPECT_EQ("SERIAL-both", RegReadString(HKEY_LOCAL_MACHINE, "Software\\Tovarel\\Corvale\\corvale\\both", "", 0));
+  EXPECT_EQ(SiteSerial("both"), RegReadString(HKEY_LOCAL_MACHINE, "Software\\Tovarel\\Corvale\\corvale\\both", "", 0));
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kInstallButton)));
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kUninstallButton)));
 
@@ -854,6 +863,47 @@ TEST_F(HttpInstallDialogTest, CompletionOutcomesByType) {
     EXPECT_FALSE(run.Ended(0));
     EXPECT_EQ(c.result, CloseAndResult(&run, dialog)) << c.ui_type;
   }
+}
+
+// The serial in the parameters comes from the page: it is kept for the site
+// only when it is a valid serial, and a valid serial already kept is never
+// replaced by another (a debug line says so).
+TEST_F(HttpInstallDialogTest, SiteSerialIsKeptOnlyWhenValidAndNeverReplaced) {
+  const std::string key = "Software\\Tovarel\\Corvale\\corvale\\serials";
+  Publish("serials", {{"AlphaControl", kPresentClsid, "N", "alpha.dat"}});
+  struct Case {
+    const char* stored;  // before the run; null: no key
+    const char* given;
+    const char* kept;    // after the run
+    const char* debug;   // a line the run writes, or ""
+  } cases[] = {
+      {nullptr, "not-a-serial", "", "[Skellan] site serial not stored: the serial given is not one"},
+      {nullptr, "0123abcd-4567ef0", "", "[Skellan] site serial not stored: the serial given is not one"},
+      {nullptr, "0123abcd-4567ef01", "0123abcd-4567ef01", ""},
+      {"0123abcd-4567ef01", "89abcdef-01234567", "0123abcd-4567ef01",
+       "[Skellan] site serial not stored: the site keeps the valid serial it has"},
+      {"0123abcd-4567ef01\r\n", "89abcdef-01234567", "0123abcd-4567ef01\r\n",
+       "[Skellan] site serial not stored: the site keeps the valid serial it has"},
+      {"0123abcd-4567ef01", "0123abcd-4567ef01", "0123abcd-4567ef01", ""},
+      {"broken", "89abcdef-01234567", "89abcdef-01234567", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stored ? c.stored : "(none)") + " / " + c.given);
+    RegDeleteTree(HKEY_LOCAL_MACHINE, key, 0);
+    if (c.stored != nullptr) ASSERT_EQ(0, RegWriteString(HKEY_LOCAL_MACHINE, key, "", c.stored, 0));
+    MessageBoxWatcher boxes(kCaption, true);
+    ManagerRun run(Parameters("serials", "1", "&sn=" + Encoded(c.given)));
+    HWND dialog = run.Dialog();
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(c.kept, RegReadString(HKEY_LOCAL_MACHINE, key, "", 0));
+    if (c.debug[0] != '\0') {
+      EXPECT_NE(std::string::npos, run.DebugText().find(c.debug)) << run.DebugText();
+    } else {
+      EXPECT_EQ(std::string::npos, run.DebugText().find("site serial not stored")) << run.DebugText();
+    }
+    EXPECT_EQ("0", CloseAndResult(&run, dialog));
+  }
+  RegDeleteTree(HKEY_LOCAL_MACHINE, key, 0);
 }
 
 // Failed packages: each failure is told as it happens (the setup log's
