@@ -103,6 +103,13 @@ bool HasScheme(const std::string& reference) {
 
 }  // namespace
 
+bool IsSameServer(const std::string& url, const std::string& server) {
+  HttpUrl a;
+  HttpUrl b;
+  if (ParseHttpUrl(url, &a) == kSchemeUnknown || ParseHttpUrl(server, &b) == kSchemeUnknown) return false;
+  return a.scheme == b.scheme && a.port == b.port && ToUpperText(a.host) == ToUpperText(b.host);
+}
+
 bool IsFreeOfControlBytes(const std::string& text) {
   for (char c : text) {
     unsigned char byte = static_cast<unsigned char>(c);

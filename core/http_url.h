@@ -26,6 +26,11 @@ struct HttpUrl {
 // a caller that goes on anyway connects to nothing rather than to half a URL.
 int ParseHttpUrl(const std::string& text, HttpUrl* url);
 
+// True when both are http(s) URLs of the same server: the same scheme, the
+// same port and the same host (letters compared without case). The module
+// server's own requests are told apart from any other server's this way.
+bool IsSameServer(const std::string& url, const std::string& server);
+
 // True when the text holds no byte below 0x20 and no 0x7F. A URL built from a
 // page's or a server's values must pass it before it is sent: a CR LF in it
 // would reach the server as a header line of its own.

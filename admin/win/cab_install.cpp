@@ -214,18 +214,7 @@ class CabInstaller {
   // its SHA-256 ("Hash", checked after the download), or it comes over HTTPS
   // whose certificate passes every check. The package's own digest does not
   // cover it, and it is copied to a machine-wide folder and registered.
-  bool FromModuleServer(const std::string& url) const {
-    HttpUrl file;
-    HttpUrl server;
-    if (ParseHttpUrl(url, &file) == kSchemeUnknown || ParseHttpUrl(job_.server_url, &server) == kSchemeUnknown) {
-      return false;
-    }
-    return file.scheme == server.scheme && file.port == server.port && EqualsNoCaseWide(file.host, server.host);
-  }
-
-  static bool EqualsNoCaseWide(const std::string& a, const std::string& b) {
-    return lstrcmpiW(ToWide(a).c_str(), ToWide(b).c_str()) == 0;
-  }
+  bool FromModuleServer(const std::string& url) const { return IsSameServer(url, job_.server_url); }
 
   static std::string Sha256Text(const std::string& data) {
     SecretBytes digest;

@@ -167,13 +167,6 @@ class StringSink : public BodySink {
   size_t max_body_;
 };
 
-bool SameServer(const HttpUrl& url, const std::string& server_text) {
-  HttpUrl server;
-  if (server_text.empty() || ParseHttpUrl(server_text, &server) == kSchemeUnknown) return false;
-  return url.scheme == server.scheme && url.port == server.port &&
-         lstrcmpiW(ToWide(url.host).c_str(), ToWide(server.host).c_str()) == 0;
-}
-
 // The clock of one transfer: its deadline and its minimum average rate.
 class TransferClock {
  public:
@@ -316,7 +309,7 @@ int Download(const std::string& url_text, const TransferRules& rules, DownloadCo
       }
     }
 
-    DWORD error = SendWithClientCertificate(request.Get(), SameServer(url, rules.certificate_server));
+    DWORD error = SendWithClientCertificate(request.Get(), IsSameServer(current, rules.certificate_server));
     if (error != ERROR_SUCCESS) {
       // A send cut short by the deadline reads as WinInet's time-out.
       DWORD expired_now = clock.Check(0);

@@ -221,3 +221,31 @@ TEST(SetupInfoUrl, SiteIdCannotLeaveItsFileName) {
 
 }  // namespace
 }  // namespace corvale
+
+namespace corvale {
+namespace {
+
+// Only the module server's own requests may raise the client-certificate
+// dialog or deliver Add.Code files: the same scheme, host and port.
+TEST(IsSameServer, SchemeHostAndPort) {
+  const std::string server = "https://Mods.Example.com/corvale/";
+  const struct {
+    const char* url;
+    bool same;
+  } cases[] = {
+      {"https://mods.example.com/pkg/a.cab", true},
+      {"HTTPS://MODS.EXAMPLE.COM:443/x", true},
+      {"http://mods.example.com/pkg/a.cab", false},
+      {"https://mods.example.com:8443/pkg/a.cab", false},
+      {"https://mods.example.com.evil.test/pkg", false},
+      {"https://evil.test/mods.example.com/", false},
+      {"https://user@mods.example.com/", false},
+      {"ftp://mods.example.com/", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.same, IsSameServer(c.url, server)) << c.url;
+  EXPECT_FALSE(IsSameServer("https://mods.example.com/", ""));
+}
+
+}  // namespace
+}  // namespace corvale
