@@ -37,6 +37,26 @@ std::wstring ProgressLine(int position, int count, const std::wstring& name, con
   return numbers + name + L" " + suffix;
 }
 
+bool IsWebPageUrl(const std::wstring& url) {
+  std::wstring::size_type host;
+  if (url.size() > 7 && (url[0] | 0x20) == L'h' && (url[1] | 0x20) == L't' && (url[2] | 0x20) == L't' &&
+      (url[3] | 0x20) == L'p' && url.compare(4, 3, L"://") == 0) {
+    host = 7;
+  } else if (url.size() > 8 && (url[0] | 0x20) == L'h' && (url[1] | 0x20) == L't' && (url[2] | 0x20) == L't' &&
+             (url[3] | 0x20) == L'p' && (url[4] | 0x20) == L's' && url.compare(5, 3, L"://") == 0) {
+    host = 8;
+  } else {
+    return false;
+  }
+  if (url[host] == L'/' || url[host] == L'\\' || url[host] == L':' || url[host] == L'?' || url[host] == L'#') {
+    return false;
+  }
+  for (wchar_t c : url) {
+    if (c <= 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
 std::wstring ErrorReport(const std::vector<FailedModule>& failures, const ErrorReportTexts& texts,
                          bool* offers_help) {
   *offers_help = false;
@@ -49,7 +69,11 @@ std::wstring ErrorReport(const std::vector<FailedModule>& failures, const ErrorR
     if (!failure.backup_url.empty()) {
       report += L"  * " + texts.backup_url + L" :\n    ** [" + failure.backup_url + L"]";
     }
-    if (!failure.help_url.empty()) *offers_help = true;
+    if (IsWebPageUrl(failure.help_url)) {
+      *offers_help = true;
+    } else if (!failure.help_url.empty()) {
+      report += L"  * " + texts.help_text + L" :\n    ** [" + failure.help_url + L"]";
+    }
   }
   if (*offers_help) report += L"\n** " + texts.help_notice + L" **";
   return report;

@@ -33,10 +33,17 @@ struct ErrorReportTexts {
   std::wstring download_url;
   std::wstring backup_url;
   std::wstring help_notice;
+  std::wstring help_text;  // 2298, before a help URL that is not opened
 };
 
+// A help URL the install manager may open: "http://" or "https://" (any
+// case) and a host, with no control bytes and no blanks. Anything else (a
+// program, a file or share path, another scheme) is only shown as text.
+bool IsWebPageUrl(const std::wstring& url);
+
 // Empty when nothing failed. *offers_help tells whether the report
-// announces help pages (some failed module has a help URL).
+// announces help pages (some failed module has a help URL that passes
+// IsWebPageUrl); any other help URL is written into the report as text.
 std::wstring ErrorReport(const std::vector<FailedModule>& failures, const ErrorReportTexts& texts,
                          bool* offers_help);
 

@@ -13,6 +13,7 @@
 #include "admin/module_selection.h"
 #include "admin/parameter_map.h"
 #include "admin/start_outcome.h"
+#include "admin/win/help_page.h"
 #include "admin/win/install_dialog_ids.h"
 #include "admin/win/install_seams.h"
 #include "admin/win/install_workers.h"
@@ -52,6 +53,7 @@ enum DialogText {
   kTextDeletingSuffix = 2254,
   kTextBackupUrl = 2255,
   kTextHelpNotice = 2256,
+  kTextHelpNotOpened = 2298,
   kTextAllUninstalled = 2257,
   kTextUninstallCompleted = 2258,
   kTextDeletedSuffix = 2259,
@@ -565,14 +567,15 @@ int InstallDialog::ShowErrorReport() {
   texts.download_url = LoadUiText(kTextDownloadUrl);
   texts.backup_url = LoadUiText(kTextBackupUrl);
   texts.help_notice = LoadUiText(kTextHelpNotice);
+  texts.help_text = LoadUiText(kTextHelpNotOpened);
   bool offers_help = false;
   std::wstring report = ErrorReport(context_.failures, texts, &offers_help);
   if (report.empty()) return 0;
   int answer = Show(report, (offers_help ? MB_OKCANCEL : MB_OK) | MB_ICONERROR);
   if (offers_help && answer == IDOK) {
     for (const FailedModule& failure : context_.failures) {
-      if (failure.help_url.empty()) continue;
-      ShellExecuteW(window_, L"open", failure.help_url.c_str(), NULL, NULL, SW_SHOWNORMAL);
+      if (!IsWebPageUrl(failure.help_url)) continue;  // shown in the report, never opened
+      OpenHelpPage(failure.help_url);
       Sleep(100);
     }
   }

@@ -32,6 +32,7 @@ ErrorReportTexts EnglishTexts() {
   texts.download_url = L"DownLoad URL";
   texts.backup_url = L"BackUP DownLoad URL";
   texts.help_notice = L"** The press of a [ok] button will open the Help page. **";
+  texts.help_text = L"Help (not opened)";
   return texts;
 }
 
@@ -60,6 +61,45 @@ TEST(InstallReports, ErrorReportListsEveryFailureWithItsUrls) {
   const std::wstring tail = L"\n** ** The press of a [ok] button will open the Help page. ** **";
   ASSERT_GT(report.size(), tail.size());
   EXPECT_EQ(tail, report.substr(report.size() - tail.size()));
+}
+
+// The elevated manager opens only web pages; any other help text (a
+// program, a share) is shown in the report and never opened.
+TEST(InstallReports, OnlyWebPagesAreOfferedAsHelp) {
+  const struct {
+    const wchar_t* url;
+    bool web;
+  } cases[] = {
+      {L"http://h/help", true},
+      {L"HTTPS://help.example.com/a?b=c#d", true},
+      {L"\\\\host\\share\\setup.exe", false},
+      {L"//host/share/setup.exe", false},
+      {L"C:\\Windows\\System32\\calc.exe", false},
+      {L"file:///C:/x.exe", false},
+      {L"javascript:alert(1)", false},
+      {L"ms-settings:", false},
+      {L"http:\\\\host\\share", false},
+      {L"http:///x", false},
+      {L"http://", false},
+      {L"http://h/a b", false},
+      {L"http://h/a\r\nb", false},
+      {L" http://h/", false},
+      {L"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.web, IsWebPageUrl(c.url)) << c.url;
+
+  std::vector<FailedModule> failures(1);
+  failures[0].name = L"Alpha";
+  failures[0].status_text = L"failed verify";
+  failures[0].url = L"http://h/a.cab";
+  failures[0].help_url = L"\\\\host\\share\\help.exe";
+  bool offers_help = true;
+  EXPECT_EQ(L"The following error occurred during the installation\n"
+            L"[Alpha]  * Raise Error : [failed verify]\n"
+            L"  * DownLoad URL :\n    ** [http://h/a.cab]"
+            L"  * Help (not opened) :\n    ** [\\\\host\\share\\help.exe]",
+            ErrorReport(failures, EnglishTexts(), &offers_help));
+  EXPECT_FALSE(offers_help);
 }
 
 TEST(InstallReports, NoFailureNoReport) {

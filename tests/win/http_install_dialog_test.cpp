@@ -919,7 +919,15 @@ TEST_F(HttpInstallDialogTest, FailuresAreReportedAndEndSinglePurposeRuns) {
   SiteModule delta = {"DeltaControl", "{D1A0B2C3-0000-4000-8000-0000000000A4}", "N", "delta.dat"};
   delta.hash = Sha256Hex("another package");
   SiteModule helped = delta;
-  helped.help_url = help;
+  helped.help_url = "http://help.example.test/corvale?module=delta";
+  // A help "URL" that is a program (on a share in the field) is never run.
+  SiteModule program_help = delta;
+  program_help.help_url = help;
+  // The shell opens http pages with what the registry names; here the
+  // marker program stands in for the browser.
+  const std::string kHttpCommand = "http\\shell\\open\\command";
+  const std::string browser = RegReadString(HKEY_CLASSES_ROOT, kHttpCommand, "", 0);
+  ASSERT_EQ(0, RegWriteString(HKEY_CLASSES_ROOT, kHttpCommand, "", "\"" + help + "\" \"%1\"", 0));
   std::string pkg = server_url_ + "pkg/";
   std::string report = "The following error occurred during the installation\n"
                        "[GammaControl]  * Raise Error : [failed download]\n"
@@ -935,6 +943,7 @@ TEST_F(HttpInstallDialogTest, FailuresAreReportedAndEndSinglePurposeRuns) {
       {"1", delta, report, false},
       {"2", delta, report, true},
       {"1", helped, report + "\n** ** The press of a [ok] button will open the Help page. ** **", false},
+      {"1", program_help, report + "  * Help (not opened) :\n    ** [" + help + "]", false},
   };
   for (const Case& c : cases) {
     DeleteFileA(marker.c_str());
@@ -964,13 +973,15 @@ TEST_F(HttpInstallDialogTest, FailuresAreReportedAndEndSinglePurposeRuns) {
       EXPECT_FALSE(run.Ended(500));
       EXPECT_EQ("1", CloseAndResult(&run, dialog));
     }
-    bool help_offered = !c.last.help_url.empty();
+    bool help_offered = c.last.help_url.compare(0, 7, "http://") == 0;
     if (help_offered) EXPECT_TRUE(WaitFor(&run, [&] { return GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES; }));
-    EXPECT_EQ(help_offered, GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES) << c.ui_type;
+    EXPECT_EQ(help_offered, GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES) << c.ui_type << "\n"
+                                                                                            << run.DebugText();
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((testing::BinaryDirectory() + "\\tovarel_temp").c_str()))
         << "the working folder goes with the run";
   }
   DeleteFileA(marker.c_str());
+  RegWriteString(HKEY_CLASSES_ROOT, kHttpCommand, "", browser, 0);
 }
 
 // While a worker runs, closing the dialog would free the rows under it: the
