@@ -233,7 +233,9 @@ bool UrlIsBelowPrefix(const std::string& url, const std::string& prefix) {
     unsigned char c = static_cast<unsigned char>(url_path[i]);
     if (c <= 0x20 || c == 0x7f || c == '\\') return false;
   }
-  if (HasDotSegment(url_path)) return false;
+  // The query (percent-encoded values such as a user agent "Mozilla/5.0")
+  // names no folder.
+  if (HasDotSegment(url_path.substr(0, url_path.find('?')))) return false;
   std::string prefix_path = prefix.substr(prefix_head.size() - 1);
   return url_path.compare(0, prefix_path.size(), prefix_path) == 0;
 }

@@ -86,10 +86,10 @@ bool ServerUrlPrefix(const std::string& url, std::string* prefix);
 
 // True when `url` lies below `prefix` (an IsOriginPrefix text): scheme, host
 // and port compared without regard to letter case, the rest of the prefix a
-// leading part of the rest of the URL. A URL whose path holds a backslash, a
-// control character, a blank or a dot segment ("/../", "/./", also
-// percent-encoded) is never below any prefix: a server may resolve those
-// out of the prefix.
+// leading part of the rest of the URL. A URL holding a backslash, a control
+// character or a blank, or whose path (before any "?") holds a dot segment
+// ("/../", "/./", also percent-encoded), is never below any prefix: a server
+// may resolve those out of the prefix.
 bool UrlIsBelowPrefix(const std::string& url, const std::string& prefix);
 
 // The bytes the operator signs:

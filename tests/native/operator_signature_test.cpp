@@ -342,6 +342,9 @@ TEST(OperatorSignatureTest, UrlsBelowPrefixes) {
       {"https://log.example.com/log/a b", "https://log.example.com/log/", false},
       {"https://log.example.com@evil.net/", "https://log.example.com/", false},
       {"https://log.example.com/log/", "https://log.example.com/log/", true},
+      {"https://log.example.com/log/w?userAgent=Mozilla%2F5%2E0%20%28x%2F%2E%2E%2Fy%29",
+       "https://log.example.com/log/", true},
+      {"https://log.example.com/log/%2e%2e/w?a=1", "https://log.example.com/log/", false},
       {"https://log.example.com/lo", "https://log.example.com/log/", false},
       {"https://log.example.com/x", "not a prefix", false},
   };
