@@ -364,8 +364,9 @@ int Run(int rounds, int warm_up) {
         Counts counts = Measure();
         PrintCounts(round == rounds ? "end" : "during", round, counts);
         if (round == rounds) end = counts;
-        PrintNewHandles(warm_handles, ProbedHandles());
-        PrintNewRegions(warm_regions, PrivateRegions());
+        // What changed, when something did.
+        if (counts.handles != warm.handles) PrintNewHandles(warm_handles, ProbedHandles());
+        if (counts.private_bytes != warm.private_bytes) PrintNewRegions(warm_regions, PrivateRegions());
       }
     }
     std::printf("rounds|%d in %.1f s\n", rounds, watch.Seconds());
