@@ -33,6 +33,15 @@ namespace corvale {
 
 namespace {
 
+// The title image: start its download (posted from start-up, so it runs
+// once the window shows), and its bitmap from the loading thread.
+const UINT kTitleImageStartMessage = WM_USER + 500;
+const UINT kTitleImageReadyMessage = WM_USER + 501;
+
+}  // namespace
+
+namespace {
+
 const wchar_t kWindowTitle[] = L"Corvale - Module Install Solution";
 const wchar_t kBoxCaption[] = L"CorvaleAdm";
 const char kSerialKey[] = "Software\\Tovarel\\Corvale\\corvale\\";
@@ -269,6 +278,18 @@ INT_PTR InstallDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case kCompletionMessage:
       OnCompletion(static_cast<int>(wparam), static_cast<unsigned long>(lparam));
       return TRUE;
+    case kTitleImageStartMessage:
+      StartTitleImageLoad(window_, kTitleImageReadyMessage, parameters_.Get("skellanurl"),
+                          parameters_.Get("titleimgurl"), site_trust_);
+      return TRUE;
+    case kTitleImageReadyMessage: {
+      HBITMAP bitmap = reinterpret_cast<HBITMAP>(lparam);
+      if (bitmap == NULL) return TRUE;
+      if (title_image_ != NULL) DeleteObject(title_image_);
+      title_image_ = bitmap;
+      InvalidateRect(window_, NULL, TRUE);
+      return TRUE;
+    }
     case WM_CLOSE:
       OnClose();
       return TRUE;
@@ -322,8 +343,9 @@ void InstallDialog::StartUp() {
       return;
     }
   }
-  title_image_ = LoadTitleImage(parameters_.Get("skellanurl"), parameters_.Get("titleimgurl"), site_trust_);
-  if (title_image_ != NULL) InvalidateRect(window_, NULL, TRUE);
+  // Fetched once the window shows (a posted message is handled after it
+  // is visible), and then on a thread of its own.
+  PostMessageW(window_, kTitleImageStartMessage, 0, 0);
 }
 
 bool InstallDialog::TrustServer() {

@@ -1,9 +1,13 @@
 #include "admin/win/title_image.h"
 
 #include <objidl.h>
+#include <process.h>
+
+#include <new>
 
 #include <cstdio>
 
+#include "admin/image_format.h"
 #include "core/http_url.h"
 #include "core/win/http_download.h"
 #include "core/win/scoped_handles.h"
@@ -76,9 +80,15 @@ HBITMAP Decode(const std::string& data) {
 HBITMAP LoadTitleImage(const std::string& server_url, const std::string& image_url, const SiteTrust& trust) {
   if (image_url.empty()) return NULL;
   std::string url = JoinServerUrl(server_url, image_url, true);
-  if (url.empty() || !AllowSiteUrl(trust, url, "title image", "[Skellan] ")) return NULL;
+  HttpUrl parsed;
+  if (url.empty() || ParseHttpUrl(url, &parsed) == kSchemeUnknown) return NULL;
+  if (!AllowSiteUrl(trust, url, "title image", "[Skellan] ")) return NULL;
   std::string data;
   if (DownloadToString(url, ImageTransfer(), NULL, 0, 0, &data) != 0 || data.empty()) return NULL;
+  if (!IsPlainRasterImage(data)) {
+    OutputDebugStringW(L"[Skellan] title image not decoded: not PNG, JPEG, GIF or BMP\n");
+    return NULL;
+  }
   HBITMAP bitmap = Decode(data);
   BITMAP size = {};
   if (bitmap != NULL && GetObjectW(bitmap, sizeof(size), &size) != 0) {
@@ -87,6 +97,43 @@ HBITMAP LoadTitleImage(const std::string& server_url, const std::string& image_u
     OutputDebugStringW(line);
   }
   return bitmap;
+}
+
+namespace {
+
+struct TitleImageJob {
+  HWND window;
+  UINT message;
+  std::string server_url;
+  std::string image_url;
+  SiteTrust trust;
+};
+
+unsigned __stdcall TitleImageThread(void* argument) {
+  TitleImageJob* job = static_cast<TitleImageJob*>(argument);
+  HBITMAP bitmap = LoadTitleImage(job->server_url, job->image_url, job->trust);
+  // A dialog that is gone takes no bitmap; it is deleted here instead.
+  if (bitmap != NULL && !PostMessageW(job->window, job->message, 0, reinterpret_cast<LPARAM>(bitmap))) {
+    DeleteObject(bitmap);
+  }
+  delete job;
+  return 0;
+}
+
+}  // namespace
+
+bool StartTitleImageLoad(HWND window, UINT message, const std::string& server_url, const std::string& image_url,
+                         const SiteTrust& trust) {
+  if (image_url.empty()) return false;
+  TitleImageJob* job = new (std::nothrow) TitleImageJob{window, message, server_url, image_url, trust};
+  if (job == nullptr) return false;
+  uintptr_t thread = _beginthreadex(NULL, 0, TitleImageThread, job, 0, NULL);
+  if (thread == 0) {
+    delete job;
+    return false;
+  }
+  CloseHandle(reinterpret_cast<HANDLE>(thread));
+  return true;
 }
 
 }  // namespace corvale

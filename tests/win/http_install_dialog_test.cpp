@@ -1106,6 +1106,43 @@ class HttpFaultInstallDialogTest : public HttpInstallDialogTest {
   testing::FaultServer fault_;
 };
 
+// The title image is the page's URL: it is fetched only once the window
+// shows, on a thread of its own, for 10 s at most, and only a PNG, JPEG, GIF
+// or BMP is decoded. A server trickling the image (a byte a second for five
+// minutes) neither hides nor holds the dialog.
+TEST_F(HttpFaultInstallDialogTest, TitleImageNeverHoldsTheDialog) {
+  Publish("image", {{"AlphaControl", kPresentClsid, "N", "alpha.dat"}});
+  std::string placeable_metafile("\xD7\xCD\xC6\x9A", 4);
+  placeable_metafile += std::string(60, '\0');
+  ASSERT_TRUE(server_.WriteDocument("dialog/img/title.wmf", placeable_metafile));
+  struct Case {
+    std::string image;
+    const char* debug;  // the line that ends the image's load
+  } cases[] = {
+      {fault_.url() + "trickle/title.png", "[Dravo] WinInet End Download - failed deadline passed ["},
+      {"img/title.wmf", "[Skellan] title image not decoded: not PNG, JPEG, GIF or BMP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    MessageBoxWatcher boxes(kCaption, true);
+    ManagerRun run(Parameters("image", "1", "&tiu=" + Encoded(c.image)));
+    HWND dialog = run.Dialog();
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ("AlphaControl|Installed|x\n", Describe(ReadRows(run.process(), GetDlgItem(dialog, kUninstallList))));
+    if (c.image.find("trickle") != std::string::npos) {
+      // Shown while the image is still on its way.
+      EXPECT_EQ(std::string::npos, run.DebugText().find(c.debug)) << run.DebugText();
+    }
+    EXPECT_TRUE(WaitFor(&run, [&] { return run.DebugText().find(c.debug) != std::string::npos; })) << run.DebugText();
+    // Nothing was decoded and drawn.
+    std::string text = run.DebugText();
+    size_t at = text.find("[Skellan] title image ");
+    EXPECT_TRUE(at == std::string::npos || text.compare(at, 33, "[Skellan] title image not decoded") == 0) << text;
+    EXPECT_EQ("0", CloseAndResult(&run, dialog));
+  }
+  EXPECT_NE(std::string::npos, fault_.ReadRequests().find("/trickle/title.png"));
+}
+
 TEST_F(HttpFaultInstallDialogTest, EachBrokenPackageFailsItsRowAndTheRunGoesOn) {
   // Every broken package claims the digest of a real setup program; each is
   // an .exe, so that running it unverified would be possible.
