@@ -1,6 +1,7 @@
 #include "admin/win/cab_install.h"
 
 #include <windows.h>
+#include <sddl.h>
 
 #include <cstdio>
 #include <vector>
@@ -30,6 +31,10 @@ const DWORD kRunSetupInf = 0x1;    // RSC_FLAG_INF
 const DWORD kRunSetupQuiet = 0x4;  // RSC_FLAG_QUIET
 
 const wchar_t kCacheFolder[] = L"C:\\Cache";
+// Protected DACL: Administrators and SYSTEM full control (FILE_ALL_ACCESS),
+// Users read and execute (FILE_GENERIC_READ | FILE_GENERIC_EXECUTE), each
+// inherited by what is made below.
+const wchar_t kCacheFolderDescriptor[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
 
 // Texts are formatted like the rest of the manager's messages, with %s.
 std::wstring Format(const wchar_t* pattern, const std::wstring& a) {
@@ -269,15 +274,43 @@ class CabInstaller {
            code == ERROR_INTERNET_SEC_INVALID_CERT || code == ERROR_INTERNET_SEC_CERT_NO_REV;
   }
 
+  // The cache folder holds files that are registered machine-wide. Made at
+  // the drive's root it would inherit the root's descriptor, which lets
+  // every user create and change what lies below: it is made with its own
+  // (Administrators and SYSTEM full control, Users read and execute,
+  // nothing inherited). A link or junction in its place is never used: the
+  // files would land wherever it points.
+  static bool PrepareCacheFolder() {
+    DWORD attributes = GetFileAttributesW(kCacheFolder);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      PSECURITY_DESCRIPTOR descriptor = NULL;
+      if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kCacheFolderDescriptor, SDDL_REVISION_1, &descriptor,
+                                                                NULL)) {
+        OutputDebugStringW(L"[Skellan] cache folder: no security descriptor\n");
+        return false;
+      }
+      SECURITY_ATTRIBUTES security;
+      security.nLength = sizeof(security);
+      security.lpSecurityDescriptor = descriptor;
+      security.bInheritHandle = FALSE;
+      CreateDirectoryW(kCacheFolder, &security);
+      LocalFree(descriptor);
+      attributes = GetFileAttributesW(kCacheFolder);
+    }
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      OutputDebugStringW(L"[Skellan] cache folder: missing, not a folder, or a link; not used\n");
+      return false;
+    }
+    return true;
+  }
+
   static std::wstring DestinationFolder(int folder) {
     wchar_t path[MAX_PATH + 1];
     UINT length = 0;
     if (folder == kFolderWindows) length = GetWindowsDirectoryW(path, MAX_PATH + 1);
     if (folder == kFolderSystem) length = GetSystemDirectoryW(path, MAX_PATH + 1);
-    if (folder == kFolderCache) {
-      CreateDirectoryW(kCacheFolder, NULL);
-      return kCacheFolder;
-    }
+    if (folder == kFolderCache) return PrepareCacheFolder() ? std::wstring(kCacheFolder) : std::wstring();
     if (length == 0 || length > MAX_PATH) return std::wstring();
     return std::wstring(path, length);
   }

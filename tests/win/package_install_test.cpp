@@ -4,6 +4,7 @@
 #include "admin/win/module_installer.h"
 
 #include <windows.h>
+#include <aclapi.h>
 #include <process.h>
 
 #include <gtest/gtest.h>
@@ -571,6 +572,155 @@ TEST_F(HttpPackageInstall, NamesThatLeaveTheirFolderAreRefusedAndNamed) {
   }
 }
 
+// The Add.Code cache folder, made by the manager at the drive's root, gets
+// a descriptor of its own, read back here: Administrators and SYSTEM full
+// control, Users read and execute, nothing inherited from the root. A link
+// in its place is never written through.
+TEST_F(HttpPackageInstall, CacheFolderIsMadeForAdministratorsOnly) {
+  const std::wstring cache = L"C:\\Cache";
+  EXPECT_EQ(0, DeleteWorkingFolder(cache + L"\\"));
+  ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(cache.c_str()));
+  ServeFile("add_code.cab", Package("add_code.cab"));
+  module_.clsid = std::string("ACTIVEX:") + kProbeClass;
+  module_.version = "1.0.0.1";
+  RecordingReporter reporter;
+  EXPECT_EQ(1, Install(&reporter));
+  ASSERT_TRUE(Exists(kCacheProbe));
+
+  PACL dacl = NULL;
+  PSECURITY_DESCRIPTOR descriptor = NULL;
+  ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+            GetNamedSecurityInfoW(cache.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, NULL, NULL, &dacl, NULL,
+                                  &descriptor));
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+  ASSERT_NE(static_cast<PACL>(NULL), dacl) << "no DACL: everyone has full control";
+  BYTE administrators[SECURITY_MAX_SID_SIZE];
+  BYTE system[SECURITY_MAX_SID_SIZE];
+  BYTE users[SECURITY_MAX_SID_SIZE];
+  BYTE everyone[SECURITY_MAX_SID_SIZE];
+  const std::pair<WELL_KNOWN_SID_TYPE, BYTE*> sids[] = {{WinBuiltinAdministratorsSid, administrators},
+                                                         {WinLocalSystemSid, system},
+                                                         {WinBuiltinUsersSid, users},
+                                                         {WinWorldSid, everyone}};
+  for (const auto& sid : sids) {
+    DWORD size = SECURITY_MAX_SID_SIZE;
+    ASSERT_TRUE(CreateWellKnownSid(sid.first, NULL, sid.second, &size));
+  }
+  if (control & SE_DACL_PROTECTED) {
+    // The system keeps the descriptor it was given (Windows): exactly ours.
+    struct Expected {
+      BYTE* who;
+      DWORD access;
+    };
+    const Expected expected[] = {
+        {administrators, FILE_ALL_ACCESS},
+        {system, FILE_ALL_ACCESS},
+        {users, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE},
+    };
+    ASSERT_EQ(3u, static_cast<unsigned>(dacl->AceCount));
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+      ACCESS_ALLOWED_ACE* ace = NULL;
+      ASSERT_TRUE(GetAce(dacl, i, reinterpret_cast<void**>(&ace)));
+      ASSERT_EQ(ACCESS_ALLOWED_ACE_TYPE, ace->Header.AceType);
+      EXPECT_EQ(OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, ace->Header.AceFlags);
+      EXPECT_TRUE(EqualSid(expected[i].who, &ace->SidStart)) << "entry " << i;
+      EXPECT_EQ(expected[i].access, ace->Mask) << "entry " << i;
+    }
+  } else {
+    // Wine keeps no descriptor on files, only the mode bits it maps ours
+    // to, and reads a DACL back from them: SYSTEM and the owner (the
+    // administrator who ran the manager) only; nothing for everyone else,
+    // who would get read and execute from a folder made without ours.
+    PSID owner = NULL;
+    PSECURITY_DESCRIPTOR owned = NULL;
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), GetNamedSecurityInfoW(cache.c_str(), SE_FILE_OBJECT,
+                                                                      OWNER_SECURITY_INFORMATION, &owner, NULL, NULL,
+                                                                      NULL, &owned));
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+      ACCESS_ALLOWED_ACE* ace = NULL;
+      ASSERT_TRUE(GetAce(dacl, i, reinterpret_cast<void**>(&ace)));
+      if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+      PSID who = &ace->SidStart;
+      EXPECT_TRUE(EqualSid(who, system) || EqualSid(who, administrators) || EqualSid(who, owner))
+          << "entry " << i << " allows " << std::hex << ace->Mask << " to someone else";
+    }
+    LocalFree(owned);
+  }
+  LocalFree(descriptor);
+}
+
+// A link (symbolic link or junction) to a folder at `link`. Wine 8 makes
+// neither through the Windows calls, but shows a Unix symbolic link as one,
+// so there the Unix "ln" makes it.
+// Runs a Unix program of Wine's host ("Z:\\bin\\ln") on the Unix names of
+// Windows paths; false outside Wine.
+bool RunOnUnixNames(const wchar_t* program, const std::wstring& options, const std::vector<std::wstring>& paths) {
+  typedef char*(CDECL * UnixName)(LPCWSTR);
+  UnixName unix_name =
+      reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  if (unix_name == NULL) return false;
+  std::wstring command = std::wstring(program) + L" " + options;
+  for (const std::wstring& path : paths) {
+    char* name = unix_name(path.c_str());
+    if (name == NULL) return false;
+    command += L" \"" + ToWide(name) + L"\"";
+    HeapFree(GetProcessHeap(), 0, name);
+  }
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(program, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return false;
+  if (process.hProcess != NULL) {
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hProcess);
+  }
+  if (process.hThread != NULL) CloseHandle(process.hThread);
+  return true;
+}
+
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
+  typedef BOOLEAN(WINAPI * CreateLink)(LPCWSTR, LPCWSTR, DWORD);
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  CreateLink create_link = reinterpret_cast<CreateLink>(GetProcAddress(kernel, "CreateSymbolicLinkW"));
+  if (create_link != NULL) create_link(link.c_str(), target.c_str(), 1);
+  DWORD attributes = GetFileAttributesW(link.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (!RunOnUnixNames(L"Z:\\bin\\ln", L"-s", {target, link})) return false;
+  for (int i = 0; i < 50 && GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  attributes = GetFileAttributesW(link.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// A link in the cache folder's place is never written through: the entry
+// fails and nothing lands where the link points.
+TEST_F(HttpPackageInstall, CacheFolderThatIsALinkIsNotUsed) {
+  const std::wstring cache = L"C:\\Cache";
+  const std::wstring pointed = ToWide(BinaryDirectory() + "\\cache_link_target");
+  EXPECT_EQ(0, DeleteWorkingFolder(cache + L"\\"));
+  CreateDirectoryW(pointed.c_str(), NULL);
+  ASSERT_TRUE(MakeFolderLink(cache, pointed));
+  ServeFile("add_code.cab", Package("add_code.cab"));
+  module_.clsid = std::string("ACTIVEX:") + kProbeClass;
+  module_.version = "1.0.0.1";
+  RecordingReporter reporter;
+  EXPECT_EQ(0, Install(&reporter));
+  EXPECT_EQ(1u, reporter.logs.size());
+  EXPECT_EQ(kLogAddCodeFailed, reporter.logs.empty() ? 0 : reporter.logs[0].first);
+  EXPECT_FALSE(Exists(ToNarrow(pointed) + "\\activex_probe.dll"));
+  // The link goes, not what it points to (Wine's RemoveDirectoryW would
+  // remove the folder the link points to, and leave the link).
+  if (RunOnUnixNames(L"Z:\\bin\\rm", L"-f", {cache})) {
+    // Wine cannot wait for a Unix program: its handle is signalled at once.
+    for (int i = 0; i < 50 && GetFileAttributesW(cache.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  } else {
+    RemoveDirectoryW(cache.c_str());
+  }
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(cache.c_str()));
+  EXPECT_EQ(0, DeleteWorkingFolder(pointed + L"\\"));
+}
+
 TEST_F(HttpPackageInstall, RepairOnlyStatusNeedsNoDownload) {
   const std::string stats = std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Stats\\") + kProbeClass;
   const std::string settings = std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Settings\\") + kProbeClass;
@@ -603,6 +753,7 @@ TEST_F(HttpPackageInstall, AddCodeFileVersionsCompareAsNumbers) {
       {"v1009", "upgrade.cab", "1.0.0.10", "1.0.0.10"},
       {"v1010", "downgrade.cab", "1.0.0.9", "1.0.0.10"},
   };
+  CreateDirectoryW(L"C:\\Cache", NULL);
   for (const Case& c : cases) {
     ASSERT_TRUE(CopyFileW(ToWide(Package(std::string(c.existing) + "\\activex_probe.dll")).c_str(),
                           ToWide(kCacheProbe).c_str(), FALSE));
