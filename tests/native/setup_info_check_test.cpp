@@ -123,6 +123,15 @@ TEST(SetupInfoCheck, ListsModulesAsTheClientReadsThem) {
       "  option:   /S\n",
       report.listing);
   EXPECT_EQ("1 module, 0 warnings, 0 errors\n", FormatFindings(report));
+
+  // With the module server, a relative package URL is shown as the install
+  // manager joins it.
+  CheckOptions options;
+  options.server_url = "https://modules.example.com/site/";
+  report = CheckSetupInfo(Document(Clean()), options);
+  EXPECT_NE(std::string::npos,
+            report.listing.find("  package:  pkg/m.cab (CAB) -> https://modules.example.com/site/pkg/m.cab\n"))
+      << report.listing;
 }
 
 class PackageFolderTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "admin/inf_install_plan.h"
 #include "admin/package_name.h"
 #include "core/module_info.h"
+#include "core/http_url.h"
 #include "core/operator_signature.h"
 #include "core/module_type.h"
 #include "core/setup_info.h"
@@ -77,16 +78,22 @@ std::string ServerPrefix(const std::string& url) {
 
 std::string YesNo(bool value) { return value ? "yes" : "no"; }
 
-std::string PackageLine(const std::string& url) {
+// The URL as written, its kind, and with a module server the URL the
+// install manager downloads (joined as it joins them).
+std::string PackageLine(const std::string& url, const std::string& server) {
   if (url.empty()) return "(none)";
   std::string kind = PackageKind(PackageFileName(url));
   std::string line = url;
   if (!kind.empty()) line += " (" + kind + ")";
-  if (IsAbsoluteUrl(url)) line += ", absolute";
+  if (IsAbsoluteUrl(url)) {
+    line += ", absolute";
+  } else if (!server.empty()) {
+    line += " -> " + JoinServerUrl(server, url, true);
+  }
   return line;
 }
 
-void ListModule(int number, const ModuleInfo& module, std::ostringstream* out) {
+void ListModule(int number, const ModuleInfo& module, const std::string& server, std::ostringstream* out) {
   *out << "module " << number << ": " << module.id << "\n"
        << "  name:     " << module.name << "\n"
        << "  type:     " << ModuleTypeName(module) << "\n"
@@ -96,8 +103,8 @@ void ListModule(int number, const ModuleInfo& module, std::ostringstream* out) {
        << "  os:       version " << Quoted(module.osVersion) << ", bit " << Quoted(module.osBit) << "\n"
        << "  browser:  version " << Quoted(module.browserVersion) << ", bit " << Quoted(module.browserBit)
        << ", language " << Quoted(module.browserLanguage) << "\n"
-       << "  package:  " << PackageLine(module.cab) << "\n"
-       << "  backup:   " << PackageLine(module.cab2) << "\n"
+       << "  package:  " << PackageLine(module.cab, server) << "\n"
+       << "  backup:   " << PackageLine(module.cab2, server) << "\n"
        << "  hash:     " << (module.hash.empty() ? "(none)" : module.hash) << "\n";
   if (!module.option.empty()) *out << "  option:   " << module.option << "\n";
   if (!module.helpurl.empty()) *out << "  helpurl:  " << module.helpurl << "\n";
@@ -294,7 +301,7 @@ CheckReport CheckSetupInfo(const std::string& xml, const CheckOptions& options) 
     ++number;
     const SetupInfoReading::Module& seen = reading.modules[number - 1];
     if (number > 1) listing << "\n";
-    ListModule(number, *module, &listing);
+    ListModule(number, *module, options.server_url, &listing);
     CheckMust(number, seen, &findings);
     CheckType(number, *module, &findings);
     CheckConditions(number, *module, seen, &findings);
