@@ -326,6 +326,21 @@ TEST_F(LogsToolTest, ReportsOfAPlainLog) {
   EXPECT_NE(std::string::npos, Read("out.txt").find("module-failure,Beta,1.0.0.1,0017,cannot verify install package.,,,,1\n"));
 }
 
+// Values come from whoever sends a request: in the CSV report a value a
+// spreadsheet would run as a formula is written as text, and quotes and
+// commas stay inside their cell.
+TEST_F(LogsToolTest, CsvCellsAreNeverFormulas) {
+  Write("access.log", GuideLine("2026-12-13T08:00:00", Query("m1", "=HYPERLINK(\"x\",\"y\")", 3)) + "\n" +
+                          GuideLine("2026-12-13T08:00:01", Query("m1", "@SUM(A1)", 3, "+os")) + "\n");
+  ASSERT_EQ(0, Run("--format csv '" + Path("access.log") + "'"));
+  const std::string csv = Read("out.txt");
+  EXPECT_NE(std::string::npos, csv.find("\nmodule,\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\",1.0.0.1,,,1,0,1,\n")) << csv;
+  EXPECT_NE(std::string::npos, csv.find("\nmodule,'@SUM(A1),1.0.0.1,,,1,0,1,\n")) << csv;
+  EXPECT_NE(std::string::npos, csv.find("\nos,'+os,,,,1,0,1,\n")) << csv;
+  EXPECT_EQ(std::string::npos, csv.find(",=")) << csv;
+  EXPECT_EQ(std::string::npos, csv.find(",@")) << csv;
+}
+
 TEST_F(LogsToolTest, DatesPathsAndFormats) {
   Write("access.log", SampleLog());
   const struct {

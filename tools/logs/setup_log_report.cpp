@@ -123,7 +123,13 @@ std::string HtmlText(const std::string& text) {
   return out;
 }
 
-std::string CsvField(const std::string& text) {
+// A text cell of the CSV report. The values come from whoever sent a setup
+// log; a spreadsheet would take a cell beginning with "=", "+", "-" or "@"
+// for a formula and run it, so such a cell gets a leading "'" (shown as
+// text). Numbers and codes are written without this function.
+std::string CsvField(const std::string& value) {
+  std::string text = value;
+  if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@')) text = "'" + text;
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string out = "\"";
   for (char c : text) {
