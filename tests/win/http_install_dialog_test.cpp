@@ -1340,7 +1340,7 @@ TEST_F(HttpFaultInstallDialogTest, SetupProgramThatNeverEndsIsEndedAtTheLimit) {
 
 // The working folder on a disk that is nearly full (a 2 MiB disk mapped as
 // a drive of the prefix, see tests/fault_server/small_disk.sh): the package
-// that does not fit fails its download with the disk's own error and its
+// that does not fit fails while its file is written and its
 // partial file is deleted, so the next package, which fits, is installed.
 // What was on the disk before stays, and nothing of the run is left.
 class HttpFaultFullDiskTest : public HttpFaultInstallDialogTest {
@@ -1398,9 +1398,14 @@ TEST_F(HttpFaultFullDiskTest, PackageThatDoesNotFitFailsAndTheNextIsInstalled) {
   ASSERT_NE(nullptr, dialog);
   ASSERT_TRUE(completed) << rows;
   EXPECT_EQ("BigPackage|failed download|x\nSmallPackage|install success|x\n", rows);
-  // ERROR_DISK_FULL (112), the disk's own answer, not any other failure.
-  EXPECT_NE(std::string::npos, run.DebugText().find("failed WriteFile [112"))
-      << run.DebugText();
+  // The write into the file failed, not any other step: ERROR_DISK_FULL
+  // (112), or a write that stopped short at the disk's end, which Wine
+  // reports as success with fewer bytes and the downloader as
+  // ERROR_WRITE_FAULT (29).
+  const std::string debug = run.DebugText();
+  EXPECT_TRUE(debug.find("failed WriteFile [112]") != std::string::npos ||
+              debug.find("failed WriteFile [29]") != std::string::npos)
+      << debug;
   std::vector<std::string> texts = Texts(boxes.Seen());
   ASSERT_GE(texts.size(), 2u);
   EXPECT_EQ(FailureReport({big}, {"failed download"}, server_url_), texts[texts.size() - 2]);
