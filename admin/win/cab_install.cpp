@@ -11,7 +11,6 @@
 #include "admin/inf_install_plan.h"
 #include "admin/win/cabinet_extract.h"
 #include "admin/win/control_registration.h"
-#include "admin/win/module_installer.h"
 #include "admin/win/setup_program.h"
 #include "core/hex_digest.h"
 #include "core/http_url.h"

@@ -8,6 +8,16 @@
 
 namespace corvale {
 
+// Installer stage codes: how far a package got before it failed.
+enum InstallerStage {
+  kStageNone = 0,
+  kStageRunExe = 30,
+  kStageExtractCab = 31,
+  kStageInfLookup = 32,
+  kStageInfHooks = 33,
+  kStageAddCode = 34,
+};
+
 struct CabInstallJob {
   std::wstring cabinet;         // the verified package
   std::wstring extract_folder;  // fresh folder, no trailing backslash

@@ -6,6 +6,8 @@
 #include <shellapi.h>
 
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,7 @@
 #include "admin/start_outcome.h"
 #include "admin/win/help_page.h"
 #include "admin/win/install_dialog_ids.h"
-#include "admin/win/install_seams.h"
+#include "admin/win/module_installer.h"
 #include "admin/win/install_workers.h"
 #include "admin/win/module_list.h"
 #include "admin/win/module_list_loading.h"
@@ -91,7 +93,6 @@ const int kEachBarCeiling = 95;
 class InstallDialog {
  public:
   explicit InstallDialog(const ParameterMap& parameters) : parameters_(parameters) {}
-  ~InstallDialog() { DeleteLogManager(context_.log); }
 
   int Run();
 
@@ -137,6 +138,7 @@ class InstallDialog {
   CModuleList uninstall_list_;
   std::vector<CModuleList*> tab_lists_;
   CModuleList* shown_list_ = nullptr;
+  std::unique_ptr<CLogManager> log_manager_;  // null when it could not be made
   WorkerContext context_;
   HANDLE worker_ = NULL;
   bool busy_ = false;
@@ -320,7 +322,9 @@ void InstallDialog::StartUp() {
   context_.uninstall_list = &uninstall_list_;
   context_.dialog = window_;
   context_.parameters = &parameters_;
-  context_.log = NewLogManager(window_);
+  log_manager_.reset(new (std::nothrow) CLogManager());
+  if (log_manager_) log_manager_->window = window_;
+  context_.log = log_manager_.get();
   int loaded = LoadModuleLists(parameters_, ui_type_, context_.log, &install_list_, &uninstall_list_, &site_trust_);
   LayOut();
   if (loaded != 0) {

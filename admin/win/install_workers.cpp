@@ -4,9 +4,10 @@
 #include <string>
 
 #include "admin/parameter_map.h"
-#include "admin/win/install_seams.h"
 #include "admin/win/module_installer.h"
+#include "admin/win/setup_log.h"
 #include "admin/win/ui_text.h"
+#include "admin/win/working_folder.h"
 #include "core/win/wide_text.h"
 
 namespace corvale {
@@ -36,7 +37,7 @@ class RowReporter : public InstallReporter {
   void SendSetupLog(int result_code, const std::wstring& detail) override {
     ModuleRow* row = list_->Row(index_);
     if (row == NULL) return;
-    SendLog(result_code, context_->log, ToWide(row->module->name), ToWide(row->module->version), detail);
+    corvale::SendSetupLog(result_code, context_->log, ToWide(row->module->name), ToWide(row->module->version), detail);
   }
 
   static void SendStage(WorkerContext* context, int stage) {
@@ -62,7 +63,7 @@ void RecordFailure(WorkerContext* context, const ModuleRow& row) {
 
 void RunInstall(WorkerContext* context) {
   CModuleList* list = context->install_list;
-  std::wstring folder = MakeWorkingFolder();
+  std::wstring folder = CreateWorkingFolder();
   if (folder.empty()) OutputDebugStringW(L"[Skellan] InstallWorker: no working folder\n");
   int count = list->RowCount();
   for (int index = 0; index < count; ++index) {
@@ -77,10 +78,10 @@ void RunInstall(WorkerContext* context) {
       reporter.SendProgress(kStageModuleStart);
       reporter.SetStatusMessage(kTextFailedInstall);
     } else {
-      installed = InstallPackage(row->module, folder, *context->parameters, &reporter);
+      installed = InstallModule(row->module, folder, *context->parameters, &reporter);
     }
     if (installed == 1) {
-      SendLog(0, context->log, ToWide(row->module->name), ToWide(row->module->version), std::wstring());
+      SendSetupLog(0, context->log, ToWide(row->module->name), ToWide(row->module->version), std::wstring());
       RowReporter::SendStage(context, kStageModuleDone);
     } else {
       RecordFailure(context, *row);
@@ -88,7 +89,7 @@ void RunInstall(WorkerContext* context) {
     Sleep(kPauseAfterRow);
   }
   RowReporter::SendStage(context, kStageAllDone);
-  if (!folder.empty()) RemoveWorkingFolder(folder);
+  if (!folder.empty()) DeleteWorkingFolder(folder);
 }
 
 void RunUninstall(WorkerContext* context) {
@@ -99,7 +100,7 @@ void RunUninstall(WorkerContext* context) {
     if (row == NULL || !RowTakesPart(*row, true)) continue;
     context->current_row = index;
     RowReporter reporter(context, list, index);
-    if (UninstallPackage(row->module, *context->parameters, &reporter) != 1) RecordFailure(context, *row);
+    if (UninstallModule(row->module, *context->parameters, &reporter) != 1) RecordFailure(context, *row);
     RowReporter::SendStage(context, kStageModuleDone);
     Sleep(kPauseAfterRow);
   }

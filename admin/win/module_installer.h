@@ -2,8 +2,7 @@
 // (primary URL, then backup URL), SHA-256 check against the record's hash,
 // then by kind: an EXE is run as a setup program, a CAB is extracted and
 // installed through its INF file (or its single control is registered),
-// anything else is only kept. Also the removal of installed modules and the
-// working folder the packages are stored and extracted in.
+// anything else is only kept. Also the removal of installed modules.
 #ifndef CORVALE_ADMIN_WIN_MODULE_INSTALLER_H
 #define CORVALE_ADMIN_WIN_MODULE_INSTALLER_H
 
@@ -53,16 +52,6 @@ enum PackageLogCode {
   kLogDigestMismatch = 17,
 };
 
-// Installer stage codes: how far a package got before it failed.
-enum InstallerStage {
-  kStageNone = 0,
-  kStageRunExe = 30,
-  kStageExtractCab = 31,
-  kStageInfLookup = 32,
-  kStageInfHooks = 33,
-  kStageAddCode = 34,
-};
-
 // What the installer needs from the worker around it. The worker owns the
 // row (its status column), the progress message and the setup-log manager;
 // the installer only tells it what happened. Calls come from the worker
@@ -99,17 +88,6 @@ int InstallModule(const ModuleInfo* module, const std::wstring& working_folder,
 // "uninstall success", 0 otherwise. Never throws.
 int UninstallModule(const ModuleInfo* module, const ParameterMap& parameters,
                     InstallReporter* reporter);
-
-// The product's install folder + "\tovarel_temp\": emptied of anything an
-// earlier run left, created and hidden. Empty when the install folder is
-// unknown, is no absolute folder path (WorkingFolderPath), or the folder
-// cannot be made.
-std::wstring CreateWorkingFolder();
-// The same below an explicit folder (no trailing backslash needed).
-std::wstring CreateWorkingFolderIn(const std::wstring& install_folder);
-
-// Deletes the folder with everything in it. 0 when it is gone.
-int DeleteWorkingFolder(const std::wstring& folder);
 
 }  // namespace corvale
 

@@ -8,7 +8,7 @@
 #include "admin/module_selection.h"
 #include "admin/parameter_map.h"
 #include "admin/setup_result.h"
-#include "admin/win/install_seams.h"
+#include "admin/win/setup_log.h"
 #include "admin/win/module_list.h"
 #include "core/envelope.h"
 #include "core/setup_info.h"
@@ -32,7 +32,7 @@ const int kTextNotInstalled = 2248;
 
 int ReportFailure(int failure, int result_code, CLogManager* log, const std::string& report) {
   OutputDebugStringA(("[Skellan] " + report + "\n").c_str());
-  SendLog(result_code, log, std::wstring(), std::wstring(), ToWide(report));
+  SendSetupLog(result_code, log, std::wstring(), std::wstring(), ToWide(report));
   return failure;
 }
 
@@ -75,7 +75,7 @@ void AddUninstallRow(ModuleInfo* module, int ui_type, bool simple_list, CModuleL
 
 int LoadModuleLists(const ParameterMap& parameters, int ui_type, CLogManager* log, CModuleList* install_list,
                     CModuleList* uninstall_list, SiteTrust* trust) {
-  InitializeLogManager(log, parameters);
+  if (log != NULL) log->Initialize(parameters);
   const std::string& site_guid = parameters.Get("siteguid");
   std::string url = SetupInfoUrl(parameters.Get("skellanurl"), parameters.Get("siteurl"),
                                  parameters.Get("skellanpluginpath"));
@@ -84,7 +84,7 @@ int LoadModuleLists(const ParameterMap& parameters, int ui_type, CLogManager* lo
   // module server only.
   SitePins pins;
   *trust = BeginSiteCheck(site_guid, parameters.Get("skellanurl"), "[Skellan] ", &pins);
-  SetLogSiteTrust(log, *trust);
+  if (log != NULL) log->site_trust = *trust;
   if (trust->Refused()) {
     return ReportFailure(kFetchEnvelopeFailed, kEnvelopeBadSignature, log,
                          EnvelopeFormatReport(url, site_guid, std::string(), kEnvelopeBadSignature) +
@@ -99,7 +99,7 @@ int LoadModuleLists(const ParameterMap& parameters, int ui_type, CLogManager* lo
   code = OpenEnvelope(downloaded, site_guid, &script);
   if (code == 0) {
     FinishSiteCheck(downloaded, site_guid, script, pins, "[Skellan] ", trust);
-    SetLogSiteTrust(log, *trust);
+    if (log != NULL) log->site_trust = *trust;
     if (trust->Refused()) {
       script.clear();
       return ReportFailure(kFetchEnvelopeFailed, kEnvelopeBadSignature, log,

@@ -1,10 +1,9 @@
-// The folder below the install folder where packages are saved and
-// extracted during one install run.
+#include "admin/win/working_folder.h"
+
 #include <windows.h>
 
 #include <string>
 
-#include "admin/win/module_installer.h"
 #include "admin/working_folder_path.h"
 #include "core/win/install_location.h"
 #include "core/win/scoped_handles.h"

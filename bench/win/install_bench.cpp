@@ -8,6 +8,7 @@
 
 #include "admin/parameter_map.h"
 #include "admin/win/module_installer.h"
+#include "admin/win/working_folder.h"
 #include "bench/win/bench_support.h"
 #include "core/hex_digest.h"
 #include "core/sha256.h"

@@ -2,6 +2,7 @@
 // probe, a control with DllRegisterServer, cabinets made with gcab), served
 // by nginx, installed into the test prefix's registry and folders.
 #include "admin/win/module_installer.h"
+#include "admin/win/working_folder.h"
 
 #include <windows.h>
 #include <aclapi.h>
