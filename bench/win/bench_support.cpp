@@ -91,21 +91,21 @@ void Fail(const std::string& what) {
   std::exit(1);
 }
 
-Site PublishSite(const testing::TestServer& server, int count, bool services) {
+Site PublishSite(const test_support::TestServer& server, int count, bool services) {
   Site site;
   site.server_url = server.Url("/bench/");
   site.site_id = services ? "bench" : "benchns";
   site.envelope_url = site.server_url + "file/script/" + site.site_id + "_setupinfo.xml.enc";
   site.module_count = count;
   site.envelope =
-      testing::SealSetupInfo(SiteXml(site.server_url, count, services), kSiteGuid, false, site.site_id + "_site");
+      test_support::SealSetupInfo(SiteXml(site.server_url, count, services), kSiteGuid, false, site.site_id + "_site");
   if (site.envelope.empty()) Fail("corvale-seal did not seal the site");
   if (!server.WriteDocument("bench/file/script/" + site.site_id + "_setupinfo.xml.enc", site.envelope)) {
     Fail("the site could not be published");
   }
   // Every fourth control is installed: indexes 0, 20, 40... are controls
   // with or without services.
-  const std::string file = testing::BinaryDirectory() + "\\Corvale.dll";
+  const std::string file = test_support::BinaryDirectory() + "\\Corvale.dll";
   for (int i = 0; i < count; i += 20) {
     if (RegWriteString(HKEY_CLASSES_ROOT, "CLSID\\" + ControlClass(i) + "\\InprocServer32", "", file, 0) != 0) {
       Fail("a control could not be registered");
@@ -118,7 +118,7 @@ void RemoveSite(int count) {
   for (int i = 0; i < count; i += 20) RegDeleteTree(HKEY_CLASSES_ROOT, "CLSID\\" + ControlClass(i), 0);
 }
 
-void SetSiteProperties(const testing::ModuleLibrary& library, const Site& site) {
+void SetSiteProperties(const test_support::ModuleLibrary& library, const Site& site) {
   std::string hash;
   if (MakeVerifyURLSignature(site.server_url, &hash) != 0) Fail("no DOMAINHASH for " + site.server_url);
   library.SetProperty("SKELLANURL", site.server_url.c_str());

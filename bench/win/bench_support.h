@@ -12,10 +12,10 @@
 
 namespace corvale {
 
-namespace testing {
+namespace test_support {
 class ModuleLibrary;
 class TestServer;
-}  // namespace testing
+}  // namespace test_support
 
 namespace bench {
 
@@ -63,11 +63,11 @@ struct Site {
   std::string envelope;
   int module_count = 0;
 };
-Site PublishSite(const testing::TestServer& server, int count, bool services);
+Site PublishSite(const test_support::TestServer& server, int count, bool services);
 void RemoveSite(int count);
 
 // Gives the library the page properties of `site`, as a page would.
-void SetSiteProperties(const testing::ModuleLibrary& library, const Site& site);
+void SetSiteProperties(const test_support::ModuleLibrary& library, const Site& site);
 
 // Modules in a status-list document: its "identify" members.
 int CountListEntries(const std::string& document);

@@ -31,7 +31,7 @@ const char kUserAgent[] = "Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTM
 std::string PackageName(int index) { return "quick_setup_" + std::to_string(index) + ".exe"; }
 
 std::wstring EmptyFolder(const std::string& name) {
-  std::wstring base = ToWide(testing::BinaryDirectory() + "\\" + name);
+  std::wstring base = ToWide(test_support::BinaryDirectory() + "\\" + name);
   CreateDirectoryW(base.c_str(), NULL);
   std::wstring folder = CreateWorkingFolderIn(base);
   if (folder.empty()) Fail("no working folder below " + ToNarrow(base));
@@ -78,7 +78,7 @@ Round TimeRound(const std::vector<ModuleInfo>& modules, const ParameterMap& para
     std::string body;
     if (DownloadToString(urls[i], NULL, 0, 0, &body) != 0 || body != expected) Fail("download failed: " + urls[i]);
     std::wstring program = by_hand_folder + ToWide(PackageName(static_cast<int>(i)));
-    if (!testing::WriteWholeFile(ToNarrow(program), body)) Fail("could not save " + ToNarrow(program));
+    if (!test_support::WriteWholeFile(ToNarrow(program), body)) Fail("could not save " + ToNarrow(program));
     RunDirectly(program, by_hand_folder.substr(0, by_hand_folder.size() - 1));
     round.by_hand += by_hand.Seconds();
   }
@@ -88,10 +88,10 @@ Round TimeRound(const std::vector<ModuleInfo>& modules, const ParameterMap& para
 }
 
 int Run() {
-  testing::TestServer server;
+  test_support::TestServer server;
   std::string reason;
   if (!server.Load(&reason)) Fail(reason);
-  const std::string program = testing::ReadWholeFile(testing::BinaryDirectory() + "\\bench_quick_setup.exe");
+  const std::string program = test_support::ReadWholeFile(test_support::BinaryDirectory() + "\\bench_quick_setup.exe");
   if (program.empty()) Fail("bench_quick_setup.exe is missing");
   SecretBytes digest;
   Sha256Digest(program.data(), program.size(), &digest);

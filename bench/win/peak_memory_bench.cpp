@@ -45,7 +45,7 @@ int PrintPeak() {
 }
 
 int StatusListChild(const std::string& server_url, const std::string& site_id) {
-  testing::ModuleLibrary library;
+  test_support::ModuleLibrary library;
   if (!library.Loaded()) Fail("Corvale.dll did not load");
   Site site;
   site.server_url = server_url;
@@ -60,7 +60,7 @@ int StatusListChild(const std::string& server_url, const std::string& site_id) {
 }
 
 int PackageChild(const std::string& server_url, const std::string& package, const std::string& hash) {
-  std::wstring base = ToWide(testing::BinaryDirectory() + "\\bench_memory");
+  std::wstring base = ToWide(test_support::BinaryDirectory() + "\\bench_memory");
   CreateDirectoryW(base.c_str(), NULL);
   std::wstring folder = CreateWorkingFolderIn(base);
   ParameterMap parameters;
@@ -82,7 +82,7 @@ int Child(int argc, char** argv) {
   const std::string mode = argv[2];
   if (mode == "idle") return PrintPeak();
   if (mode == "library") {
-    testing::ModuleLibrary library;
+    test_support::ModuleLibrary library;
     if (!library.Loaded()) Fail("Corvale.dll did not load");
     return PrintPeak();
   }
@@ -99,7 +99,7 @@ double PeakOf(const std::string& arguments) {
   for (int run = 0; run < kRuns; ++run) {
     int exit_code = -1;
     std::string output =
-        testing::RunWithInput("\"" + std::string(self) + "\" --child " + arguments, "", 600000, &exit_code);
+        test_support::RunWithInput("\"" + std::string(self) + "\" --child " + arguments, "", 600000, &exit_code);
     unsigned long working_set = 0;
     unsigned long pagefile = 0;
     size_t at = output.find("peak|");
@@ -115,7 +115,7 @@ double PeakOf(const std::string& arguments) {
 // Writes `mib` MiB of reproducible bytes below the server's docroot, a
 // piece at a time (a 32-bit process has no room for large ones whole), and
 // returns their SHA-256 digest in hex.
-std::string PublishPackage(const testing::TestServer& server, const std::string& relative, int mib) {
+std::string PublishPackage(const test_support::TestServer& server, const std::string& relative, int mib) {
   if (!server.WriteDocument(relative, "")) Fail("could not publish " + relative);
   char dir[MAX_PATH + 1] = {0};
   GetEnvironmentVariableA("CORVALE_TEST_SERVER", dir, MAX_PATH);
@@ -143,7 +143,7 @@ std::string PublishPackage(const testing::TestServer& server, const std::string&
 }
 
 int Parent(int package_mib) {
-  testing::TestServer server;
+  test_support::TestServer server;
   std::string reason;
   if (!server.Load(&reason)) Fail(reason);
   Site site = PublishSite(server, kModules, true);

@@ -238,7 +238,7 @@ void PrintCounts(const char* when, int round, const Counts& counts) {
 class Plugin {
  public:
   Plugin() {
-    std::string path = testing::BinaryDirectory() + "\\PontaraClient.dll";
+    std::string path = test_support::BinaryDirectory() + "\\PontaraClient.dll";
     module_ = LoadLibraryA(path.c_str());
     if (module_ == NULL) Fail("PontaraClient.dll did not load");
     PluginInitializeFn initialize = reinterpret_cast<PluginInitializeFn>(GetProcAddress(module_, "Initialize"));
@@ -334,13 +334,13 @@ void Round(Plugin* plugin, const Site& site, const std::string& admin_url) {
 
 int Run(int rounds, int warm_up) {
   if (rounds < warm_up + 1) Fail("more rounds than warm-up rounds needed");
-  testing::TestServer server;
+  test_support::TestServer server;
   std::string reason;
   if (!server.Load(&reason)) Fail(reason);
   Site site = PublishSite(server, kModules, true);
   const std::string admin_url = server.Url("/bench/admin/");
   if (!server.WriteDocument("bench/admin/serial.txt", kSerial)) Fail("the serial could not be published");
-  testing::ScopedInstallDirectory install(testing::BinaryDirectory());
+  test_support::ScopedInstallDirectory install(test_support::BinaryDirectory());
 
   Counts warm;
   Counts end;

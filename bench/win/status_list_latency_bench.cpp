@@ -19,7 +19,7 @@ namespace {
 const int kModules = 200;
 const int kRuns = 15;
 
-double TimeStatusList(const testing::ModuleLibrary& library) {
+double TimeStatusList(const test_support::ModuleLibrary& library) {
   std::string text;
   int length = 0;
   bool touched = false;
@@ -41,7 +41,7 @@ double TimeDownload(const Site& site) {
 }
 
 // Median seconds of the status list and of the bare download, in turns.
-void Measure(const testing::ModuleLibrary& library, const Site& site, double* list, double* download) {
+void Measure(const test_support::ModuleLibrary& library, const Site& site, double* list, double* download) {
   SetSiteProperties(library, site);
   // One untimed round warms the connection, the registry and the caches.
   TimeStatusList(library);
@@ -57,10 +57,10 @@ void Measure(const testing::ModuleLibrary& library, const Site& site, double* li
 }
 
 int Run() {
-  testing::TestServer server;
+  test_support::TestServer server;
   std::string reason;
   if (!server.Load(&reason)) Fail(reason);
-  testing::ModuleLibrary library;
+  test_support::ModuleLibrary library;
   if (!library.Loaded()) Fail("Corvale.dll did not load");
 
   // Every type, and every type but services: looking a service up goes

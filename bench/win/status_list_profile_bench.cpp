@@ -60,8 +60,8 @@ struct Files {
 
 Files PrepareFiles() {
   Files files;
-  files.folder = testing::BinaryDirectory() + "\\bench profile";
-  files.source = testing::BinaryDirectory() + "\\fixtures\\version_single.dll";
+  files.folder = test_support::BinaryDirectory() + "\\bench profile";
+  files.source = test_support::BinaryDirectory() + "\\fixtures\\version_single.dll";
   CreateDirectoryW(ToWide(files.folder).c_str(), NULL);
   for (int i = 0; i < kModules; i += kPresentEvery) {
     if (!CopyFileW(ToWide(files.source).c_str(), ToWide(files.For(i)).c_str(), FALSE)) {
@@ -132,7 +132,7 @@ void Register(const std::vector<Kind>& kinds, const Files& files, bool install) 
   if (!install) RegDeleteTree(HKEY_LOCAL_MACHINE, kProgramsKey, 0);
 }
 
-Site Publish(const testing::TestServer& server, const std::string& site_id, const std::vector<Kind>& kinds) {
+Site Publish(const test_support::TestServer& server, const std::string& site_id, const std::vector<Kind>& kinds) {
   Site site;
   site.server_url = server.Url("/benchprofile/");
   site.site_id = site_id;
@@ -150,7 +150,7 @@ Site Publish(const testing::TestServer& server, const std::string& site_id, cons
            "  </Module>\n";
   }
   xml += "</SetupInfo>\n";
-  site.envelope = testing::SealSetupInfo(xml, kSiteGuid, false, site_id + "_site");
+  site.envelope = test_support::SealSetupInfo(xml, kSiteGuid, false, site_id + "_site");
   if (site.envelope.empty()) Fail("corvale-seal did not seal " + site_id);
   if (!server.WriteDocument("benchprofile/file/script/" + site_id + "_setupinfo.xml.enc", site.envelope)) {
     Fail("the site " + site_id + " could not be published");
@@ -166,7 +166,7 @@ int CountPresent(const std::string& document) {
   return count;
 }
 
-double TimeList(const testing::ModuleLibrary& library, int expected_present, const std::string& what) {
+double TimeList(const test_support::ModuleLibrary& library, int expected_present, const std::string& what) {
   std::string text;
   int length = 0;
   bool touched = false;
@@ -193,7 +193,7 @@ double TimeDownload(const Site& site) {
 
 // The site's list and its download, medians of kRuns in turns after one
 // untimed round, printed as "<key>" and "<key>_download" in ms.
-void Measure(const testing::ModuleLibrary& library, const Site& site, int expected_present, const std::string& key) {
+void Measure(const test_support::ModuleLibrary& library, const Site& site, int expected_present, const std::string& key) {
   SetSiteProperties(library, site);
   TimeList(library, expected_present, key);
   TimeDownload(site);
@@ -259,10 +259,10 @@ void MeasureFloors(const Files& files) {
 }
 
 int Run() {
-  testing::TestServer server;
+  test_support::TestServer server;
   std::string reason;
   if (!server.Load(&reason)) Fail(reason);
-  testing::ModuleLibrary library;
+  test_support::ModuleLibrary library;
   if (!library.Loaded()) Fail("Corvale.dll did not load");
   Files files = PrepareFiles();
 

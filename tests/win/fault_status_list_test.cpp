@@ -15,9 +15,9 @@
 namespace corvale {
 namespace {
 
-using testing::MessageBoxWatcher;
-using testing::ModuleLibrary;
-using testing::SeenBox;
+using test_support::MessageBoxWatcher;
+using test_support::ModuleLibrary;
+using test_support::SeenBox;
 
 struct Fault {
   const char* path;
@@ -26,7 +26,7 @@ struct Fault {
 };
 
 TEST(FaultServerStatusList, EveryMisbehaviourEndsInItsReport) {
-  testing::FaultServer fault_server;
+  test_support::FaultServer fault_server;
   std::string reason;
   ASSERT_TRUE(fault_server.Load(&reason)) << reason;
   const std::string& server = fault_server.url();
@@ -67,7 +67,7 @@ TEST(FaultServerStatusList, EveryMisbehaviourEndsInItsReport) {
     bool touched = false;
     EXPECT_EQ(10, library.CallText("GetAppsStatusList", &text, &length, &touched)) << fault.path;
     EXPECT_FALSE(touched) << fault.path;
-    std::vector<SeenBox> seen = testing::WaitForBoxes(&boxes, 2);
+    std::vector<SeenBox> seen = test_support::WaitForBoxes(&boxes, 2);
     ASSERT_EQ(2u, seen.size()) << fault.path;
     EXPECT_EQ(0u, seen[0].text.find(std::string(fault.report) + server + fault.path)) << seen[0].text.substr(0, 300);
     // However much the server sent, the report shows a bounded part of it.

@@ -145,7 +145,7 @@ class HttpDownloadTest : public ::testing::Test {
     return content;
   }
 
-  testing::TestServer server_;
+  test_support::TestServer server_;
 };
 
 TEST_F(HttpDownloadTest, BodiesArriveByteExactOverHttpAndHttps) {
@@ -207,7 +207,7 @@ TEST_F(HttpDownloadTest, QueryReachesTheServerUnchanged) {
 }
 
 TEST_F(HttpDownloadTest, RefusedConnectionGivesTheWinInetError) {
-  int port = testing::UnusedLoopbackPort();
+  int port = test_support::UnusedLoopbackPort();
   ASSERT_NE(0, port);
   std::string output = kUntouched;
   EXPECT_EQ(ERROR_INTERNET_CANNOT_CONNECT,
@@ -285,7 +285,7 @@ TEST_F(HttpDownloadTest, NoProgressWithoutALengthToMeasureAgainst) {
 // Packages go straight into their file: the same bytes a download into
 // memory gets, and no file at all when the download fails.
 TEST_F(HttpDownloadTest, FileDownloadsAreByteExactAndFailuresLeaveNoFile) {
-  const std::string path = testing::BinaryDirectory() + "\\download-to-file.bin";
+  const std::string path = test_support::BinaryDirectory() + "\\download-to-file.bin";
   DeleteFileA(path.c_str());
   struct Case {
     const char* name;
@@ -303,7 +303,7 @@ TEST_F(HttpDownloadTest, FileDownloadsAreByteExactAndFailuresLeaveNoFile) {
       std::string url = secure ? server_.SecureUrl(path_on_server) : server_.Url(path_on_server);
       ASSERT_EQ(0, DownloadToFile(url, ToWide(path), NULL, 0, 0, NULL)) << url;
       std::string saved;
-      ASSERT_TRUE(testing::ReadWholeFile(path, &saved)) << url;
+      ASSERT_TRUE(test_support::ReadWholeFile(path, &saved)) << url;
       EXPECT_EQ(c.body.size(), saved.size()) << url;
       EXPECT_TRUE(c.body == saved) << url;
     }
@@ -317,7 +317,7 @@ TEST_F(HttpDownloadTest, FileDownloadsAreByteExactAndFailuresLeaveNoFile) {
   EXPECT_FALSE(FileExists(path));
 
   // A file that cannot be created is a failure of its own, not the server's.
-  const std::string unreachable = testing::BinaryDirectory() + "\\no-such-folder\\file.bin";
+  const std::string unreachable = test_support::BinaryDirectory() + "\\no-such-folder\\file.bin";
   EXPECT_EQ(kDownloadSaveFailed,
             DownloadToFile(server_.Url("/file-4097.bin"), ToWide(unreachable), NULL, 0, 0, NULL));
   EXPECT_EQ(kDownloadSaveFailed,
@@ -405,7 +405,7 @@ TEST(HttpShortBody, TruncatedBodyIsAFailure) {
 
 // What arrived before the break is not left behind as if it were the file.
 TEST(HttpShortBody, TruncatedFileIsDeleted) {
-  const std::string path = testing::BinaryDirectory() + "\\download-truncated.bin";
+  const std::string path = test_support::BinaryDirectory() + "\\download-truncated.bin";
   for (bool reset : {false, true}) {
     ShortBodyServer server(reset);
     ASSERT_NE(0, server.port());
@@ -421,9 +421,9 @@ TEST(HttpShortBody, TruncatedFileIsDeleted) {
 // Runs the download_url tool under this process as its debugger and returns
 // the downloader's debug lines; *printed gets the tool's "result|length".
 std::string DebugLinesOfDownload(const std::string& url, std::string* printed) {
-  std::string command = "\"" + testing::BinaryDirectory() + "\\download_url.exe\" \"" + url + "\"";
+  std::string command = "\"" + test_support::BinaryDirectory() + "\\download_url.exe\" \"" + url + "\"";
   std::string lines;
-  for (const std::string& text : testing::DebugStringsOf(command, "[Dravo]", printed)) {
+  for (const std::string& text : test_support::DebugStringsOf(command, "[Dravo]", printed)) {
     if (text.compare(0, 7, "[Dravo]") == 0) lines += text;
   }
   return lines;
@@ -431,7 +431,7 @@ std::string DebugLinesOfDownload(const std::string& url, std::string* printed) {
 
 TEST_F(HttpDownloadTest, FailuresLeaveTheirDebugLine) {
   Publish("debug-lines.txt", "12345");
-  int refused = testing::UnusedLoopbackPort();
+  int refused = test_support::UnusedLoopbackPort();
   ASSERT_NE(0, refused);
   struct Case {
     std::string url;

@@ -40,8 +40,8 @@
 namespace corvale {
 namespace {
 
-using testing::MessageBoxWatcher;
-using testing::SeenBox;
+using test_support::MessageBoxWatcher;
+using test_support::SeenBox;
 
 const char kSiteGuid[] = "{5d1c7e2a-93b4-4f60-8a17-c2e4b6d8f0a1}";
 const char kCaption[] = "CorvaleAdm";
@@ -69,7 +69,7 @@ const int kSelectAll = 2296;
 const int kTotalBar = 1008;
 
 std::string SealDialogSite(const std::string& xml, const std::string& guid) {
-  return testing::SealSetupInfo(xml, guid, false, "dialog");
+  return test_support::SealSetupInfo(xml, guid, false, "dialog");
 }
 
 std::string Sha256Hex(const std::string& data) {
@@ -235,7 +235,7 @@ class ManagerRun {
   }
 
   void Run() {
-    std::wstring command = L"\"" + ToWide(testing::BinaryDirectory()) + L"\\CorvaleAdm.exe\" " + ToWide(parameters_);
+    std::wstring command = L"\"" + ToWide(test_support::BinaryDirectory()) + L"\\CorvaleAdm.exe\" " + ToWide(parameters_);
     std::vector<wchar_t> line(command.begin(), command.end());
     line.push_back(L'\0');
     STARTUPINFOW startup = {};
@@ -250,7 +250,7 @@ class ManagerRun {
     process_ = info.hProcess;
     pid_ = info.dwProcessId;
     SetEvent(started_);
-    testing::PumpDebugEvents(process_, 120000, [this](const std::string& text) {
+    test_support::PumpDebugEvents(process_, 120000, [this](const std::string& text) {
       EnterCriticalSection(&lock_);
       debug_text_ += text;
       LeaveCriticalSection(&lock_);
@@ -336,7 +336,7 @@ class HttpInstallDialogTest : public ::testing::Test {
     server_url_ = server_.Url("/dialog/");
     // A copy of the fixture control (version 1.2.3.4): removing the module
     // deletes the control's file.
-    present_dll_ = testing::BinaryDirectory() + "\\dialog_present.dll";
+    present_dll_ = test_support::BinaryDirectory() + "\\dialog_present.dll";
     ASSERT_TRUE(PlaceControl());
     const std::string& dll = present_dll_;
     ASSERT_EQ(0, RegWriteString(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kPresentClsid + "\\InprocServer32", "",
@@ -347,14 +347,14 @@ class HttpInstallDialogTest : public ::testing::Test {
                                 "", "", 0));
     ASSERT_TRUE(server_.WriteDocument("log/setuplog", "OK"));
     // Packages are kept below the install folder while a run lasts.
-    install_.reset(new testing::ScopedInstallDirectory(testing::BinaryDirectory()));
+    install_.reset(new test_support::ScopedInstallDirectory(test_support::BinaryDirectory()));
     request_number_ = 7100 + static_cast<int>(GetTickCount() % 1000);
     RegDeleteTree(HKEY_CURRENT_USER, ResultKey(), 0);
   }
 
   void TearDown() override {
     // A setup program a failed run left behind would hold the working folder.
-    testing::EndProgramsNamed("slow_setup.exe");
+    test_support::EndProgramsNamed("slow_setup.exe");
     RegDeleteTree(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kPresentClsid, 0);
     RegDeleteTree(HKEY_CURRENT_USER,
                   std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Stats\\") + kPresentClsid, 0);
@@ -412,7 +412,7 @@ class HttpInstallDialogTest : public ::testing::Test {
     DWORD pid = 0;
     GetWindowThreadProcessId(dialog, &pid);
     for (DWORD waited = 0;
-         waited < kPatience && (testing::FindMessageBox(kCaption, pid) != NULL || !IsWindowEnabled(dialog));
+         waited < kPatience && (test_support::FindMessageBox(kCaption, pid) != NULL || !IsWindowEnabled(dialog));
          waited += 50) {
       Sleep(50);
     }
@@ -442,10 +442,10 @@ class HttpInstallDialogTest : public ::testing::Test {
     return Result();
   }
 
-  testing::TestServer server_;
+  test_support::TestServer server_;
   std::string server_url_;
   std::string present_dll_;
-  std::unique_ptr<testing::ScopedInstallDirectory> install_;
+  std::unique_ptr<test_support::ScopedInstallDirectory> install_;
   std::vector<std::string> sites_;
   int request_number_ = 0;
 };
@@ -658,7 +658,7 @@ TEST_F(HttpInstallDialogTest, InstallRunsTheTickedRowsOnly) {
   EXPECT_EQ(std::string::npos, log.find("moduleName=GammaControl"));
   // The site is called "install": its serial must not take the place of the
   // install folder, which shares the parent key with the per-site serials.
-  EXPECT_EQ(testing::BinaryDirectory(),
+  EXPECT_EQ(test_support::BinaryDirectory(),
             RegReadString(HKEY_LOCAL_MACHINE, "Software\\Tovarel\\Corvale\\corvale\\Install", "", 0));
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kInstallButton)));
   EXPECT_EQ("0", CloseAndResult(&run, dialog));
@@ -911,8 +911,8 @@ TEST_F(HttpInstallDialogTest, SiteSerialIsKeptOnlyWhenValidAndNeverReplaced) {
 // open, type 2 ends with the outcome. A help page offered in the report is
 // opened once the user confirms.
 TEST_F(HttpInstallDialogTest, FailuresAreReportedAndEndSinglePurposeRuns) {
-  std::string marker = testing::BinaryDirectory() + "\\help_page_opened.txt";
-  std::string help = testing::BinaryDirectory() + "\\help_page_marker.exe";
+  std::string marker = test_support::BinaryDirectory() + "\\help_page_opened.txt";
+  std::string help = test_support::BinaryDirectory() + "\\help_page_marker.exe";
   SiteModule beta = {"BetaControl", kMissingClsid, "N", "beta.dat"};
   SiteModule gamma = {"GammaControl", kOtherMissingClsid, "N", "gamma-absent.dat"};
   gamma.served = false;
@@ -977,7 +977,7 @@ TEST_F(HttpInstallDialogTest, FailuresAreReportedAndEndSinglePurposeRuns) {
     if (help_offered) EXPECT_TRUE(WaitFor(&run, [&] { return GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES; }));
     EXPECT_EQ(help_offered, GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES) << c.ui_type << "\n"
                                                                                             << run.DebugText();
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((testing::BinaryDirectory() + "\\tovarel_temp").c_str()))
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((test_support::BinaryDirectory() + "\\tovarel_temp").c_str()))
         << "the working folder goes with the run";
   }
   DeleteFileA(marker.c_str());
@@ -989,11 +989,11 @@ TEST_F(HttpInstallDialogTest, FailuresAreReportedAndEndSinglePurposeRuns) {
 TEST_F(HttpInstallDialogTest, CloseWaitsForTheRunningWorker) {
   // The setup program runs for four seconds and leaves the program it
   // "installs": the module reads as installed once it has run.
-  const std::string installed = testing::BinaryDirectory() + "\\slow_setup_installed.exe";
+  const std::string installed = test_support::BinaryDirectory() + "\\slow_setup_installed.exe";
   DeleteFileA(installed.c_str());
   RegWriteString(HKEY_CURRENT_USER, kSlowSetupKey, "Program", installed, 0);
   SiteModule slow = {"SlowSetup", kSlowSetupModule, "N", "slow_setup.exe"};
-  slow.content = testing::ReadWholeFile(testing_support::FixturePath("idle_program.exe"));
+  slow.content = test_support::ReadWholeFile(testing_support::FixturePath("idle_program.exe"));
   ASSERT_FALSE(slow.content.empty());
   slow.option = "4 " + installed;
   Publish("slow", {slow});
@@ -1103,7 +1103,7 @@ class HttpFaultInstallDialogTest : public HttpInstallDialogTest {
                                                                   "\\InprocServer32", "", 0));
   }
 
-  testing::FaultServer fault_;
+  test_support::FaultServer fault_;
 };
 
 // The title image is the page's URL: it is fetched only once the window
@@ -1146,7 +1146,7 @@ TEST_F(HttpFaultInstallDialogTest, TitleImageNeverHoldsTheDialog) {
 TEST_F(HttpFaultInstallDialogTest, EachBrokenPackageFailsItsRowAndTheRunGoesOn) {
   // Every broken package claims the digest of a real setup program; each is
   // an .exe, so that running it unverified would be possible.
-  const std::string declared = Sha256Hex(testing::ReadWholeFile(testing_support::FixturePath("idle_program.exe")));
+  const std::string declared = Sha256Hex(test_support::ReadWholeFile(testing_support::FixturePath("idle_program.exe")));
   ASSERT_EQ(64u, declared.size());
   struct Broken {
     const char* fault;   // the fault server's path
@@ -1213,9 +1213,9 @@ TEST_F(HttpFaultInstallDialogTest, EachBrokenPackageFailsItsRowAndTheRunGoesOn) 
   std::string requests = fault_.ReadRequests();
   for (const Broken& b : broken) EXPECT_NE(std::string::npos, requests.find(std::string("/") + b.fault)) << b.fault;
   // Nothing unverified was kept or run; the installed control is as it was.
-  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((testing::BinaryDirectory() + "\\tovarel_temp").c_str()));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((test_support::BinaryDirectory() + "\\tovarel_temp").c_str()));
   for (int i = 1; i <= number; ++i) {
-    EXPECT_FALSE(IsProcessRunning(testing::BinaryDirectory() + "\\tovarel_temp\\broken_setup_" + std::to_string(i) +
+    EXPECT_FALSE(IsProcessRunning(test_support::BinaryDirectory() + "\\tovarel_temp\\broken_setup_" + std::to_string(i) +
                                   ".exe"));
   }
   EXPECT_EQ("AlphaControl|Installed|x\n", Describe(ReadRows(run.process(), GetDlgItem(dialog, kUninstallList))));
@@ -1227,8 +1227,8 @@ TEST_F(HttpFaultInstallDialogTest, EachBrokenPackageFailsItsRowAndTheRunGoesOn) 
 // disk fails the same way): every row fails without a download, the file
 // stays, and the run ends normally with its report.
 TEST_F(HttpFaultInstallDialogTest, NoWorkingFolderFailsEveryRowAndKeepsWhatIsThere) {
-  const std::string blocker = testing::BinaryDirectory() + "\\tovarel_temp";
-  ASSERT_TRUE(testing::WriteWholeFile(blocker, "someone's file"));
+  const std::string blocker = test_support::BinaryDirectory() + "\\tovarel_temp";
+  ASSERT_TRUE(test_support::WriteWholeFile(blocker, "someone's file"));
   std::vector<SiteModule> modules = {{"BetaControl", kMissingClsid, "N", "beta.dat"},
                                      {"GammaControl", kOtherMissingClsid, "N", "gamma.dat"}};
   Publish("nofolder", modules);
@@ -1240,7 +1240,7 @@ TEST_F(HttpFaultInstallDialogTest, NoWorkingFolderFailsEveryRowAndKeepsWhatIsThe
   HWND list = GetDlgItem(dialog, kInstallList);
   Press(dialog, kInstallButton);
   bool completed = WaitForCompletion(&boxes);
-  std::string left = testing::ReadWholeFile(blocker);
+  std::string left = test_support::ReadWholeFile(blocker);
   DeleteFileA(blocker.c_str());
   ASSERT_TRUE(completed) << Describe(ReadRows(run.process(), list));
   EXPECT_EQ("BetaControl|failed install|x\nGammaControl|failed install|x\n", Describe(ReadRows(run.process(), list)));
@@ -1259,7 +1259,7 @@ TEST_F(HttpFaultInstallDialogTest, NoWorkingFolderFailsEveryRowAndKeepsWhatIsThe
 // minute), and the run completes with its report. With a length announced
 // the download is cut short; without one the empty body is no package.
 TEST_F(HttpFaultInstallDialogTest, ServerClosingAfterTheHeadersFailsEachRowAtOnce) {
-  const std::string declared = Sha256Hex(testing::ReadWholeFile(testing_support::FixturePath("idle_program.exe")));
+  const std::string declared = Sha256Hex(test_support::ReadWholeFile(testing_support::FixturePath("idle_program.exe")));
   const struct {
     const char* name;
     const char* path;
@@ -1300,7 +1300,7 @@ TEST_F(HttpFaultInstallDialogTest, ServerClosingAfterTheHeadersFailsEachRowAtOnc
   EXPECT_EQ(FailureReport(failed, statuses, server_url_), texts[texts.size() - 2]);
   std::string requests = fault_.ReadRequests();
   for (const auto& row : rows) EXPECT_NE(std::string::npos, requests.find(row.path)) << row.path;
-  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((testing::BinaryDirectory() + "\\tovarel_temp").c_str()));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((test_support::BinaryDirectory() + "\\tovarel_temp").c_str()));
   EXPECT_EQ("1", CloseAndResult(&run, dialog));
 }
 
@@ -1309,10 +1309,10 @@ TEST_F(HttpFaultInstallDialogTest, ServerClosingAfterTheHeadersFailsEachRowAtOnc
 TEST_F(HttpFaultInstallDialogTest, SetupProgramThatNeverEndsIsEndedAtTheLimit) {
   const char kPolicyKey[] = "Software\\Tovarel\\Corvale\\corvale";
   ASSERT_EQ(0, RegWriteDword(kPolicyKey, "SetupProgramWaitSeconds", 3, 32));
-  const std::string started = testing::BinaryDirectory() + "\\hang_setup_started.txt";
+  const std::string started = test_support::BinaryDirectory() + "\\hang_setup_started.txt";
   DeleteFileA(started.c_str());
   SiteModule hang = {"HangSetup", kOtherMissingClsid, "N", "hang_setup.exe"};
-  hang.content = testing::ReadWholeFile(testing_support::FixturePath("idle_program.exe"));
+  hang.content = test_support::ReadWholeFile(testing_support::FixturePath("idle_program.exe"));
   ASSERT_FALSE(hang.content.empty());
   hang.option = "3600 " + started;
   Publish("hang", {hang, {"BetaControl", kMissingClsid, "N", "beta.dat"}});
@@ -1323,9 +1323,9 @@ TEST_F(HttpFaultInstallDialogTest, SetupProgramThatNeverEndsIsEndedAtTheLimit) {
   HWND list = dialog != NULL ? GetDlgItem(dialog, kInstallList) : NULL;
   if (dialog != NULL) Press(dialog, kInstallButton);
   bool completed = dialog != NULL && WaitForCompletion(&boxes);
-  const std::string program = testing::BinaryDirectory() + "\\tovarel_temp\\hang_setup.exe";
+  const std::string program = test_support::BinaryDirectory() + "\\tovarel_temp\\hang_setup.exe";
   const bool still_running = IsProcessRunning(program);
-  testing::EndProgramsNamed("hang_setup.exe");
+  test_support::EndProgramsNamed("hang_setup.exe");
   RegDeleteValue(kPolicyKey, "SetupProgramWaitSeconds", 32);
   ASSERT_NE(nullptr, dialog);
   ASSERT_TRUE(completed) << Describe(ReadRows(run.process(), list));
@@ -1350,8 +1350,8 @@ class HttpFaultFullDiskTest : public HttpFaultInstallDialogTest {
     const char* dir = std::getenv("CORVALE_SMALL_DISK");
     if (dir == NULL) GTEST_SKIP() << "CORVALE_SMALL_DISK is not set: run through ctest (fixture smalldisk_server)";
     std::string unix_dir = dir;
-    std::string reason = testing::ReadWholeFile("Z:" + ReplaceAll(unix_dir, "/", "\\") + "\\reason");
-    std::string drive = testing::ReadWholeFile("Z:" + ReplaceAll(unix_dir, "/", "\\") + "\\drive");
+    std::string reason = test_support::ReadWholeFile("Z:" + ReplaceAll(unix_dir, "/", "\\") + "\\reason");
+    std::string drive = test_support::ReadWholeFile("Z:" + ReplaceAll(unix_dir, "/", "\\") + "\\drive");
     if (drive.size() < 2) GTEST_SKIP() << (reason.empty() ? std::string("no small disk") : reason);
     drive_ = drive.substr(0, 2);
   }
@@ -1363,7 +1363,7 @@ TEST_F(HttpFaultFullDiskTest, PackageThatDoesNotFitFailsAndTheNextIsInstalled) {
   CreateDirectoryA(install.c_str(), NULL);
   // The fixture's value goes back first, or it would be put back over this one.
   install_.reset();
-  install_.reset(new testing::ScopedInstallDirectory(install));
+  install_.reset(new test_support::ScopedInstallDirectory(install));
   // Leave 192 KiB free: the first package (1 MiB) cannot fit, the second
   // (16 KiB) can once the first one's partial file is gone.
   ULARGE_INTEGER free_bytes;
@@ -1371,7 +1371,7 @@ TEST_F(HttpFaultFullDiskTest, PackageThatDoesNotFitFailsAndTheNextIsInstalled) {
   ASSERT_GT(free_bytes.QuadPart, 512u * 1024u);
   const std::string filler_path = drive_ + "\\someone's files.bin";
   const std::string filler(static_cast<size_t>(free_bytes.QuadPart - 192 * 1024), 'f');
-  ASSERT_TRUE(testing::WriteWholeFile(filler_path, filler));
+  ASSERT_TRUE(test_support::WriteWholeFile(filler_path, filler));
   SiteModule big = {"BigPackage", kMissingClsid, "N", "big.dat"};
   big.content = std::string(1024 * 1024, 'b');
   SiteModule small = {"SmallPackage", kOtherMissingClsid, "N", "small.dat"};
@@ -1386,7 +1386,7 @@ TEST_F(HttpFaultFullDiskTest, PackageThatDoesNotFitFailsAndTheNextIsInstalled) {
   const bool completed = dialog != NULL && WaitForCompletion(&boxes);
   const std::string rows = dialog != NULL ? Describe(ReadRows(run.process(), list)) : std::string();
   const std::string result = dialog != NULL ? CloseAndResult(&run, dialog) : std::string();
-  const std::string left = testing::ReadWholeFile(filler_path);
+  const std::string left = test_support::ReadWholeFile(filler_path);
   ULARGE_INTEGER free_after;
   free_after.QuadPart = 0;
   GetDiskFreeSpaceExA((drive_ + "\\").c_str(), &free_after, NULL, NULL);
@@ -1416,7 +1416,7 @@ TEST_F(HttpFaultFullDiskTest, PackageThatDoesNotFitFailsAndTheNextIsInstalled) {
 }
 
 struct LibraryInstall {
-  const testing::ModuleLibrary* library;
+  const test_support::ModuleLibrary* library;
   int result;
 };
 
@@ -1447,17 +1447,17 @@ TEST_F(HttpFaultInstallDialogTest, ManagerKilledMidInstallThenTheNextRunSucceeds
   // leave the program suspended for good (seen under Wine), holding its file.
   // The mark is the program it "installs": the module reads as installed
   // once it has run.
-  const std::string started = testing::BinaryDirectory() + "\\killed_setup_started.exe";
+  const std::string started = test_support::BinaryDirectory() + "\\killed_setup_started.exe";
   RegWriteString(HKEY_CURRENT_USER, kSlowSetupKey, "Program", started, 0);
   SiteModule slow = {"SlowSetup", kSlowSetupModule, "N", "slow_setup.exe"};
-  slow.content = testing::ReadWholeFile(testing_support::FixturePath("idle_program.exe"));
+  slow.content = test_support::ReadWholeFile(testing_support::FixturePath("idle_program.exe"));
   ASSERT_FALSE(slow.content.empty());
   slow.option = "3 " + started;
   Publish("killed", {slow});
   sites_.push_back("killed");
   std::string hash;
   ASSERT_EQ(0, MakeVerifyURLSignature(server_url_, &hash));
-  testing::ModuleLibrary library;
+  test_support::ModuleLibrary library;
   ASSERT_TRUE(library.Loaded());
   const std::pair<const char*, std::string> properties[] = {
       {"SKELLANURL", server_url_},      {"DOMAINHASH", hash},      {"SKELLANADMINURL", server_.Url("/log/")},
@@ -1498,11 +1498,11 @@ TEST_F(HttpFaultInstallDialogTest, ManagerKilledMidInstallThenTheNextRunSucceeds
     CloseHandle(manager);
     if (round == 0) {
       EXPECT_EQ(12, call.result);
-      std::vector<SeenBox> seen = testing::WaitForBoxes(&library_boxes, 1);
+      std::vector<SeenBox> seen = test_support::WaitForBoxes(&library_boxes, 1);
       ASSERT_EQ(1u, seen.size());
       EXPECT_EQ("[-11]", seen[0].text.substr(seen[0].text.size() - 5));  // ended without result
       // The orphaned setup program runs to its own end.
-      std::string orphan = testing::BinaryDirectory() + "\\tovarel_temp\\slow_setup.exe";
+      std::string orphan = test_support::BinaryDirectory() + "\\tovarel_temp\\slow_setup.exe";
       EXPECT_TRUE(WaitFor(nullptr, [&] { return !IsProcessRunning(orphan); }));
     } else {
       EXPECT_EQ(0, call.result);
@@ -1523,10 +1523,10 @@ class HttpPinnedInstallDialogTest : public HttpInstallDialogTest {
  protected:
   void SetUp() override {
     HttpInstallDialogTest::SetUp();
-    testing::UnpinSite(kSiteGuid);
+    test_support::UnpinSite(kSiteGuid);
   }
   void TearDown() override {
-    testing::UnpinSite(kSiteGuid);
+    test_support::UnpinSite(kSiteGuid);
     HttpInstallDialogTest::TearDown();
   }
 
@@ -1540,7 +1540,7 @@ class HttpPinnedInstallDialogTest : public HttpInstallDialogTest {
         if (module.name == name) xml = ReplaceAll(xml, "hash=\"" + Sha256Hex(PackageOf(module)) + "\"", "hash=\"\"");
       }
     }
-    std::string envelope = testing::SignSetupInfo(xml, kSiteGuid, key, server_url_, options, "dialog");
+    std::string envelope = test_support::SignSetupInfo(xml, kSiteGuid, key, server_url_, options, "dialog");
     ASSERT_FALSE(envelope.empty());
     ASSERT_TRUE(server_.WriteDocument("dialog/file/script/" + site + "_setupinfo.xml.enc", envelope));
     for (const SiteModule& module : modules) {
@@ -1558,7 +1558,7 @@ class HttpPinnedInstallDialogTest : public HttpInstallDialogTest {
 };
 
 TEST_F(HttpPinnedInstallDialogTest, SignedSiteInstallsAndReachesOnlySignedServers) {
-  ASSERT_TRUE(testing::PinSiteKeys(kSiteGuid, {testing::kSiteKey}, false));
+  ASSERT_TRUE(test_support::PinSiteKeys(kSiteGuid, {test_support::kSiteKey}, false));
   ASSERT_TRUE(server_.WriteDocument("img/title.bmp", SolidBitmapFile(60, 20, 200, 40, 40)));
   ASSERT_TRUE(server_.WriteDocument("signedlog/setuplog", "OK"));
   ASSERT_TRUE(server_.WriteDocument("otherlog/setuplog", "OK"));
@@ -1577,7 +1577,7 @@ TEST_F(HttpPinnedInstallDialogTest, SignedSiteInstallsAndReachesOnlySignedServer
     // origin than the module server's.
     PublishSigned(c.site, {{"BetaControl", c.clsid, "Y", "beta.dat"},
                            {"ToolSetup", "{D1A0B2C3-0000-4000-8000-0000000000B1}", "N", "tool.exe"}},
-                  testing::kSiteKey, "--origins \"" + server_.SecureUrl("/signedlog/") + "\"", {"ToolSetup"});
+                  test_support::kSiteKey, "--origins \"" + server_.SecureUrl("/signedlog/") + "\"", {"ToolSetup"});
     std::string before = server_.ReadAccessLog();
     MessageBoxWatcher boxes(kCaption, true);
     // The title image sits on the HTTPS port too, which the operator did
@@ -1609,7 +1609,7 @@ TEST_F(HttpPinnedInstallDialogTest, SignedSiteInstallsAndReachesOnlySignedServer
 }
 
 TEST_F(HttpPinnedInstallDialogTest, UnverifiedEnvelopeIsRefusedBeforeAnyPackage) {
-  ASSERT_TRUE(testing::PinSiteKeys(kSiteGuid, {testing::kSiteKey}, false));
+  ASSERT_TRUE(test_support::PinSiteKeys(kSiteGuid, {test_support::kSiteKey}, false));
   std::vector<SiteModule> modules = {{"BetaControl", kMissingClsid, "Y", "beta.dat"}};
   struct Case {
     const char* what;
@@ -1619,9 +1619,9 @@ TEST_F(HttpPinnedInstallDialogTest, UnverifiedEnvelopeIsRefusedBeforeAnyPackage)
     std::string reason;
   } cases[] = {
       {"no operator signature", "", "", true, "the operator signature is missing"},
-      {"signed by an unpinned key", testing::kNextKey, "", false,
+      {"signed by an unpinned key", test_support::kNextKey, "", false,
        "the operator signature does not verify with a pinned key"},
-      {"expired", testing::kSiteKey, "--expires 2021-06-01T00:00:00Z", false,
+      {"expired", test_support::kSiteKey, "--expires 2021-06-01T00:00:00Z", false,
        "the operator signature has expired (2021-06-01T00:00:00Z)"},
   };
   for (const Case& c : cases) {
@@ -1650,7 +1650,7 @@ TEST_F(HttpPinnedInstallDialogTest, UnverifiedEnvelopeIsRefusedBeforeAnyPackage)
 }
 
 TEST_F(HttpPinnedInstallDialogTest, RequireSiteKeysRefusesAnUnpinnedSiteBeforeItsSetupInfo) {
-  ASSERT_TRUE(testing::PinSiteKeys("{00000000-0000-0000-0000-0000000000f1}", {testing::kSiteKey}, true));
+  ASSERT_TRUE(test_support::PinSiteKeys("{00000000-0000-0000-0000-0000000000f1}", {test_support::kSiteKey}, true));
   Publish("policy", {{"BetaControl", kMissingClsid, "Y", "beta.dat"}});
   std::string before = server_.ReadAccessLog();
   MessageBoxWatcher boxes(kCaption, true);
@@ -1664,14 +1664,14 @@ TEST_F(HttpPinnedInstallDialogTest, RequireSiteKeysRefusesAnUnpinnedSiteBeforeIt
   EXPECT_EQ(std::string::npos, log.find("policy_setupinfo")) << log;
   EXPECT_EQ(std::string::npos, log.find("/pkg/")) << log;
   EXPECT_EQ("-8", CloseAndResult(&run, dialog));
-  testing::UnpinSite("{00000000-0000-0000-0000-0000000000f1}");
+  test_support::UnpinSite("{00000000-0000-0000-0000-0000000000f1}");
 }
 
 // INF Add.Code files fetched over http carry no digest of the signed module
 // list: without their own Hash= they are refused on a pinned site too, and
 // never fetched.
 TEST_F(HttpPinnedInstallDialogTest, AddCodeOverHttpWithoutHashIsRefused) {
-  ASSERT_TRUE(testing::PinSiteKeys(kSiteGuid, {testing::kSiteKey}, false));
+  ASSERT_TRUE(test_support::PinSiteKeys(kSiteGuid, {test_support::kSiteKey}, false));
   const std::string target = "C:\\Cache\\pinned_remote.dat";
   DeleteFileA(target.c_str());
   ASSERT_TRUE(server_.WriteDocument("dialog/pkg/pinned_remote.dat", "remote file"));
@@ -1681,8 +1681,8 @@ TEST_F(HttpPinnedInstallDialogTest, AddCodeOverHttpWithoutHashIsRefused) {
                     remote + "\r\n";
   SiteModule cab = {"RemoteFiles", "APPLICATION2:LOCAL;{sysDrive}\\Cache\\pinned_remote.dat;;;FCN", "N",
                     "remote_files.cab"};
-  cab.content = testing::StoredCabinet({{"remote.inf", inf}});
-  PublishSigned("addcode", {cab}, testing::kSiteKey, "");
+  cab.content = test_support::StoredCabinet({{"remote.inf", inf}});
+  PublishSigned("addcode", {cab}, test_support::kSiteKey, "");
   MessageBoxWatcher boxes(kCaption, true);
   ManagerRun run(Parameters("addcode", "1", ""));
   HWND dialog = run.Dialog();

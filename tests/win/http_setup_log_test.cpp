@@ -164,7 +164,7 @@ class HttpSetupLog : public ::testing::Test {
     return requests;
   }
 
-  testing::TestServer server_;
+  test_support::TestServer server_;
   NoticeWindow notices_;
 };
 
@@ -199,7 +199,7 @@ TEST_F(HttpSetupLog, EachResultReachesTheServerAndFailuresAreShown) {
   log.log_server_url = ToWide(server_.Url("/"));
   log.log_path = ToWide(path);
   log.window = notices_.window();
-  testing::MessageBoxWatcher boxes(kNoticeCaption);
+  test_support::MessageBoxWatcher boxes(kNoticeCaption);
 
   const std::wstring kEnvelopeReport =
       L"  * Error ENC XML DownLoad\n  * URL : http://127.0.0.1/file/script/s01_setupinfo.xml.enc\n"
@@ -259,7 +259,7 @@ TEST_F(HttpSetupLog, EachResultReachesTheServerAndFailuresAreShown) {
   EXPECT_EQ(expected_requests, RequestsFor(path, expected_requests.size()));
 
   // The notices were real boxes, closed before each report went on.
-  std::vector<testing::SeenBox> seen = boxes.Seen();
+  std::vector<test_support::SeenBox> seen = boxes.Seen();
   ASSERT_EQ(expected_boxes.size(), seen.size());
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(expected_boxes[i], seen[i].text) << i;
 }
@@ -316,13 +316,13 @@ TEST_F(HttpSetupLog, RunFactsComeFromParametersAndMachine) {
 }
 
 TEST_F(HttpSetupLog, UnansweredReportsAreShownWithTheirUrl) {
-  const int port = testing::UnusedLoopbackPort();
+  const int port = test_support::UnusedLoopbackPort();
   ASSERT_NE(0, port);
   const std::string unreachable = "http://127.0.0.1:" + std::to_string(port);
   const char kFreshQuery[] =
       "?userSerial=%28unknown%29&browserType=&browserVer=&userAgent=&osType=%28unknown%29&osTypeDetail="
       "&cwVer=&cwURL=&moduleName=abc&moduleVer=1&resultCode=";
-  testing::MessageBoxWatcher boxes(kNoticeCaption);
+  test_support::MessageBoxWatcher boxes(kNoticeCaption);
 
   {  // Nobody listens: the failure itself, then the report that could not be sent.
     CLogManager log;
@@ -363,9 +363,9 @@ TEST_F(HttpSetupLog, UnansweredReportsAreShownWithTheirUrl) {
 TEST_F(HttpSetupLog, DebugLinesTellWhatWasSent) {
   const std::string path = "/setuplog/debug-lines.jsp";
   ServeLogPath(path);
-  const int port = testing::UnusedLoopbackPort();
+  const int port = test_support::UnusedLoopbackPort();
   ASSERT_NE(0, port);
-  const std::string tool = "\"" + testing::BinaryDirectory() + "\\send_setup_log.exe\" ";
+  const std::string tool = "\"" + test_support::BinaryDirectory() + "\\send_setup_log.exe\" ";
   const std::string facts = std::string("su=s01&cu=x&bv=") + kChromeAgentParameter +
                             "&bb=Win32&gu=g&sn=A1&ocxv=1.0&rrn=5&clp=" + Encoded(path);
   const std::string browser_lines[] = {
@@ -374,7 +374,7 @@ TEST_F(HttpSetupLog, DebugLinesTellWhatWasSent) {
   };
 
   std::string printed;
-  std::vector<std::string> lines = testing::DebugStringsOf(
+  std::vector<std::string> lines = test_support::DebugStringsOf(
       tool + "\"" + facts + "&au=" + Encoded(server_.Url("")) + "\" 17 abc 1.0 \"  * detail\"", "[Skellan]",
       &printed);
   EXPECT_EQ("1\r\n", printed);
@@ -390,7 +390,7 @@ TEST_F(HttpSetupLog, DebugLinesTellWhatWasSent) {
 
   // Nobody answers: the URL is still told, no response follows.
   const std::string unreachable = "http://127.0.0.1:" + std::to_string(port);
-  lines = testing::DebugStringsOf(tool + "\"" + facts + "&au=" + Encoded(unreachable) + "\" 0 abc 1.0 \"\"",
+  lines = test_support::DebugStringsOf(tool + "\"" + facts + "&au=" + Encoded(unreachable) + "\" 0 abc 1.0 \"\"",
                                   "[Skellan]", &printed);
   EXPECT_EQ("0\r\n", printed);
   ASSERT_EQ(4u, lines.size());

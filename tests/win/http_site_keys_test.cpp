@@ -25,8 +25,8 @@
 namespace corvale {
 namespace {
 
-using testing::MessageBoxWatcher;
-using testing::SeenBox;
+using test_support::MessageBoxWatcher;
+using test_support::SeenBox;
 
 const char kSiteGuid[] = "{7c3e9a10-52d4-4b8e-9f61-0a2b4c6d8e01}";
 const char kOtherGuid[] = "{7c3e9a10-52d4-4b8e-9f61-0a2b4c6d8e02}";
@@ -51,13 +51,13 @@ class HttpSiteKeysTest : public ::testing::Test {
     std::string reason;
     ASSERT_TRUE(server_.Load(&reason)) << reason;
     server_url_ = server_.Url("/");
-    install_.reset(new testing::ScopedInstallDirectory(testing::BinaryDirectory()));
-    testing::UnpinSite(kSiteGuid);
-    testing::UnpinSite(kOtherGuid);
+    install_.reset(new test_support::ScopedInstallDirectory(test_support::BinaryDirectory()));
+    test_support::UnpinSite(kSiteGuid);
+    test_support::UnpinSite(kOtherGuid);
   }
   void TearDown() override {
-    testing::UnpinSite(kSiteGuid);
-    testing::UnpinSite(kOtherGuid);
+    test_support::UnpinSite(kSiteGuid);
+    test_support::UnpinSite(kOtherGuid);
     RegDeleteTree(HKEY_LOCAL_MACHINE, std::string("Software\\Tovarel\\Corvale\\corvale\\") + kSiteId, 0);
     install_.reset();
   }
@@ -76,7 +76,7 @@ class HttpSiteKeysTest : public ::testing::Test {
   std::string RunSession(const std::string& session) {
     int exit_code = -1;
     std::string output =
-        testing::RunWithInput("\"" + testing::BinaryDirectory() + "\\pontara-host.exe\"", session, 60000, &exit_code);
+        test_support::RunWithInput("\"" + test_support::BinaryDirectory() + "\\pontara-host.exe\"", session, 60000, &exit_code);
     EXPECT_EQ(0, exit_code);
     return output;
   }
@@ -88,7 +88,7 @@ class HttpSiteKeysTest : public ::testing::Test {
 
   std::string Signed(const std::string& key, const std::string& options, const std::string& server = "",
                      const std::string& guid = kSiteGuid) {
-    return testing::SignSetupInfo(kXml, guid, key, server.empty() ? server_url_ : server, options, "pinned");
+    return test_support::SignSetupInfo(kXml, guid, key, server.empty() ? server_url_ : server, options, "pinned");
   }
 
   // What the access log gained since `before`.
@@ -96,19 +96,19 @@ class HttpSiteKeysTest : public ::testing::Test {
 
   std::string EnvelopeUrl() const { return server_url_ + "file/script/" + kSiteId + "_setupinfo.xml.enc"; }
 
-  testing::TestServer server_;
+  test_support::TestServer server_;
   std::string server_url_;
-  std::unique_ptr<testing::ScopedInstallDirectory> install_;
+  std::unique_ptr<test_support::ScopedInstallDirectory> install_;
 };
 
 // The same status list as for a site nobody pins, without a box.
 TEST_F(HttpSiteKeysTest, SignedEnvelopeOfAPinnedSiteListsAsToday) {
-  Publish(testing::SealSetupInfo(kXml, kSiteGuid, false, "pinned"));
+  Publish(test_support::SealSetupInfo(kXml, kSiteGuid, false, "pinned"));
   std::string unpinned = RunSession(Properties(kSiteGuid) + kListCall);
   ASSERT_NE(std::string::npos, unpinned.find("\"name\":\"Pinned Tool\"")) << unpinned;
 
-  ASSERT_TRUE(testing::PinSiteKeys(kSiteGuid, {testing::kSiteKey}, false));
-  Publish(Signed(testing::kSiteKey, "--origins \"" + server_.SecureUrl("/log/") + "\""));
+  ASSERT_TRUE(test_support::PinSiteKeys(kSiteGuid, {test_support::kSiteKey}, false));
+  Publish(Signed(test_support::kSiteKey, "--origins \"" + server_.SecureUrl("/log/") + "\""));
   MessageBoxWatcher boxes("Corvale", true);
   EXPECT_EQ(unpinned, RunSession(Properties(kSiteGuid) + kListCall));
   EXPECT_TRUE(boxes.Seen().empty());
@@ -117,15 +117,15 @@ TEST_F(HttpSiteKeysTest, SignedEnvelopeOfAPinnedSiteListsAsToday) {
 // Someone who knows only the site GUID reseals the setup info, or reuses an
 // operator block made for something else: each is the signature failure.
 TEST_F(HttpSiteKeysTest, ResealedOrMisusedEnvelopesAreRefused) {
-  ASSERT_TRUE(testing::PinSiteKeys(kSiteGuid, {testing::kSiteKey}, false));
-  std::string base = testing::SealSetupInfo(kXml, kSiteGuid, false, "pinned");
+  ASSERT_TRUE(test_support::PinSiteKeys(kSiteGuid, {test_support::kSiteKey}, false));
+  std::string base = test_support::SealSetupInfo(kXml, kSiteGuid, false, "pinned");
   ASSERT_FALSE(base.empty());
-  std::string good = Signed(testing::kSiteKey, "--origins \"http://127.0.0.1:1/a/\"");
+  std::string good = Signed(test_support::kSiteKey, "--origins \"http://127.0.0.1:1/a/\"");
   ASSERT_FALSE(good.empty());
   std::string other_guid =
-      testing::OperatorBlockOf(testing::SignSetupInfo(kXml, kOtherGuid, testing::kSiteKey, server_url_, "", "other"));
-  std::string other_server = testing::OperatorBlockOf(Signed(testing::kSiteKey, "", "http://127.0.0.1:1/"));
-  std::string expired = Signed(testing::kSiteKey, "--expires 2020-01-01T00:00:00Z");
+      test_support::OperatorBlockOf(test_support::SignSetupInfo(kXml, kOtherGuid, test_support::kSiteKey, server_url_, "", "other"));
+  std::string other_server = test_support::OperatorBlockOf(Signed(test_support::kSiteKey, "", "http://127.0.0.1:1/"));
+  std::string expired = Signed(test_support::kSiteKey, "--expires 2020-01-01T00:00:00Z");
   ASSERT_FALSE(other_guid.empty());
   ASSERT_FALSE(other_server.empty());
   ASSERT_FALSE(expired.empty());
@@ -135,7 +135,7 @@ TEST_F(HttpSiteKeysTest, ResealedOrMisusedEnvelopesAreRefused) {
     std::string reason;
   } cases[] = {
       {"no operator signature", base, "the operator signature is missing"},
-      {"signed by an unpinned key", Signed(testing::kNextKey, ""),
+      {"signed by an unpinned key", Signed(test_support::kNextKey, ""),
        "the operator signature does not verify with a pinned key"},
       {"block made for another site GUID", base + other_guid,
        "the operator signature does not verify with a pinned key"},
@@ -152,7 +152,7 @@ TEST_F(HttpSiteKeysTest, ResealedOrMisusedEnvelopesAreRefused) {
     std::string before = server_.ReadAccessLog();
     MessageBoxWatcher boxes("Corvale", true);
     EXPECT_NE(std::string::npos, RunSession(Properties(kSiteGuid) + kListCall).find(kFailed)) << c.what;
-    std::vector<SeenBox> seen = testing::WaitForBoxes(&boxes, 2);
+    std::vector<SeenBox> seen = test_support::WaitForBoxes(&boxes, 2);
     ASSERT_EQ(2u, seen.size()) << c.what;
     EXPECT_EQ("  * ENC XML Format Error\n  * URL : " + EnvelopeUrl() + "\n  * DownLoaded : " + c.envelope +
                   "\n  * Error : 15\n  * Operator signature : " + c.reason,
@@ -167,8 +167,8 @@ TEST_F(HttpSiteKeysTest, ResealedOrMisusedEnvelopesAreRefused) {
 }
 
 TEST_F(HttpSiteKeysTest, TwoPinnedKeysOpenEnvelopesSignedWithEither) {
-  ASSERT_TRUE(testing::PinSiteKeys(kSiteGuid, {testing::kSiteKey, testing::kNextKey}, false));
-  for (const char* key : {testing::kSiteKey, testing::kNextKey}) {
+  ASSERT_TRUE(test_support::PinSiteKeys(kSiteGuid, {test_support::kSiteKey, test_support::kNextKey}, false));
+  for (const char* key : {test_support::kSiteKey, test_support::kNextKey}) {
     Publish(Signed(key, ""));
     MessageBoxWatcher boxes("Corvale", true);
     std::string output = RunSession(Properties(kSiteGuid) + kListCall);
@@ -180,12 +180,12 @@ TEST_F(HttpSiteKeysTest, TwoPinnedKeysOpenEnvelopesSignedWithEither) {
 // With the policy, a page naming a site nobody pinned gets nothing, and its
 // server is not even asked.
 TEST_F(HttpSiteKeysTest, RequireSiteKeysRefusesAnUnpinnedSiteBeforeAnyRequest) {
-  ASSERT_TRUE(testing::PinSiteKeys(kOtherGuid, {testing::kSiteKey}, true));
-  Publish(testing::SealSetupInfo(kXml, kSiteGuid, false, "pinned"));
+  ASSERT_TRUE(test_support::PinSiteKeys(kOtherGuid, {test_support::kSiteKey}, true));
+  Publish(test_support::SealSetupInfo(kXml, kSiteGuid, false, "pinned"));
   std::string before = server_.ReadAccessLog();
   MessageBoxWatcher boxes("Corvale", true);
   EXPECT_NE(std::string::npos, RunSession(Properties(kSiteGuid) + kListCall).find(kFailed));
-  std::vector<SeenBox> seen = testing::WaitForBoxes(&boxes, 2);
+  std::vector<SeenBox> seen = test_support::WaitForBoxes(&boxes, 2);
   ASSERT_EQ(2u, seen.size());
   EXPECT_EQ("  * ENC XML Format Error\n  * URL : " + EnvelopeUrl() +
                 "\n  * DownLoaded : \n  * Error : 15\n  * Operator signature : no key is pinned for this site and "
@@ -198,10 +198,10 @@ TEST_F(HttpSiteKeysTest, RequireSiteKeysRefusesAnUnpinnedSiteBeforeAnyRequest) {
 // signed; elsewhere the serial comes from the machine, as when the server
 // does not answer.
 TEST_F(HttpSiteKeysTest, SerialServerOutsideTheSignedOriginsIsNotAsked) {
-  ASSERT_TRUE(testing::PinSiteKeys(kSiteGuid, {testing::kSiteKey}, false));
+  ASSERT_TRUE(test_support::PinSiteKeys(kSiteGuid, {test_support::kSiteKey}, false));
   ASSERT_TRUE(server_.WriteDocument("allowed/serial.txt", "ABCDEF01-23456789"));
   ASSERT_TRUE(server_.WriteDocument("other/serial.txt", "ABCDEF01-23456789"));
-  Publish(Signed(testing::kSiteKey, "--origins \"" + server_.SecureUrl("/allowed/") + "\""));
+  Publish(Signed(test_support::kSiteKey, "--origins \"" + server_.SecureUrl("/allowed/") + "\""));
   auto serial_properties = [&](const std::string& admin) {
     return "call {\"tabid\":\"t1\",\"exfunc\":{\"fname\":\"SetProperty\",\"args\":["
            "{\"name\":\"SKELLANADMINURL\",\"value\":\"" + admin + "\"},"

@@ -28,8 +28,8 @@
 namespace corvale {
 namespace {
 
-using testing::MessageBoxWatcher;
-using testing::SeenBox;
+using test_support::MessageBoxWatcher;
+using test_support::SeenBox;
 
 const char kSiteGuid[] = "{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}";
 const char kSiteId[] = "e2e";
@@ -73,7 +73,7 @@ class HttpStatusListTest : public ::testing::Test {
   void SetUp() override {
     std::string reason;
     ASSERT_TRUE(server_.Load(&reason)) << reason;
-    install_.reset(new testing::ScopedInstallDirectory(testing::BinaryDirectory()));
+    install_.reset(new test_support::ScopedInstallDirectory(test_support::BinaryDirectory()));
     PrepareMachine();
   }
   void TearDown() override {
@@ -146,7 +146,7 @@ class HttpStatusListTest : public ::testing::Test {
   std::string RunSession(const std::string& session) {
     int exit_code = -1;
     std::string output =
-        testing::RunWithInput("\"" + testing::BinaryDirectory() + "\\pontara-host.exe\"", session, 60000, &exit_code);
+        test_support::RunWithInput("\"" + test_support::BinaryDirectory() + "\\pontara-host.exe\"", session, 60000, &exit_code);
     EXPECT_EQ(0, exit_code);
     return output;
   }
@@ -156,9 +156,9 @@ class HttpStatusListTest : public ::testing::Test {
     ASSERT_TRUE(server_.WriteDocument(std::string("file/script/") + kSiteId + "_setupinfo.xml.enc", envelope));
   }
 
-  testing::TestServer server_;
-  std::unique_ptr<testing::ScopedInstallDirectory> install_;
-  std::unique_ptr<testing::RunningProgram> idle_;
+  test_support::TestServer server_;
+  std::unique_ptr<test_support::ScopedInstallDirectory> install_;
+  std::unique_ptr<test_support::RunningProgram> idle_;
 };
 
 std::string Entry(const std::string& name, const std::string& id, bool must, const std::string& identify,
@@ -194,8 +194,8 @@ const std::string kAll =
                 "not installed");
 
 TEST_F(HttpStatusListTest, EveryModuleStateThroughThePage) {
-  PublishSite(testing::SealSetupInfo(SiteSetupInfo(), kSiteGuid, false, "e2e"));
-  idle_.reset(new testing::RunningProgram(testing_support::FixturePath("idle_program.exe")));
+  PublishSite(test_support::SealSetupInfo(SiteSetupInfo(), kSiteGuid, false, "e2e"));
+  idle_.reset(new test_support::RunningProgram(testing_support::FixturePath("idle_program.exe")));
   MessageBoxWatcher boxes("Corvale", true);
   std::string output = RunSession(PropertiesCall(server_.Url("/")) +
                                   "call {\"tabid\":\"t1\",\"exfunc\":{\"fname\":\"GetAppsStatusList\",\"args\":[]}}\n");
@@ -210,8 +210,8 @@ namespace corvale {
 namespace {
 
 TEST_F(HttpStatusListTest, SelectionsAndHttps) {
-  PublishSite(testing::SealSetupInfo(SiteSetupInfo(), kSiteGuid, true, "e2e"));
-  idle_.reset(new testing::RunningProgram(testing_support::FixturePath("idle_program.exe")));
+  PublishSite(test_support::SealSetupInfo(SiteSetupInfo(), kSiteGuid, true, "e2e"));
+  idle_.reset(new test_support::RunningProgram(testing_support::FixturePath("idle_program.exe")));
   std::string must =
       Entry("Alpha Control", "m1", true, kActiveXAllowed, "ACTIVEX", "1.2.3.4", "1,2,3,4", "installed") + "," +
       Entry("Beta Plugin", "m3", true, "application/x-corvale-single", "NPAPI", "1.2.3.5", "1,2,3,4", "update") + "," +
@@ -246,7 +246,7 @@ TEST_F(HttpStatusListTest, NamesWithQuotesAndBackslashesReachThePage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in_json);
-    PublishSite(testing::SealSetupInfo(
+    PublishSite(test_support::SealSetupInfo(
         "<SetupInfo>" + Module("m1", c.in_xml, "1.2.3.4", "Y", kActiveXAllowed) + "</SetupInfo>", kSiteGuid, false,
         "e2e"));
     MessageBoxWatcher boxes("Corvale", true);
@@ -269,7 +269,7 @@ TEST_F(HttpStatusListTest, NamesWithQuotesAndBackslashesReachThePage) {
 }
 
 TEST_F(HttpStatusListTest, NothingAppliesGivesAnEmptyList) {
-  PublishSite(testing::SealSetupInfo(
+  PublishSite(test_support::SealSetupInfo(
       "<SetupInfo>" + Module("x1", "Old", "1.0", "Y", kActiveXAllowed, "windows[-xp]") + "</SetupInfo>", kSiteGuid,
       false, "e2e"));
   std::string output = RunSession(PropertiesCall(server_.Url("/")) +
@@ -295,7 +295,7 @@ TEST_F(HttpStatusListTest, FailuresReportTheirStage) {
     MessageBoxWatcher boxes("Corvale", true);
     std::string path_property = ",{\"name\":\"SETUPINFOPATH\",\"value\":\"/none/missing.xml.enc\"}";
     EXPECT_NE(std::string::npos, RunSession(PropertiesCall(url, path_property) + list_call).find(failed));
-    std::vector<SeenBox> seen = testing::WaitForBoxes(&boxes, 2);
+    std::vector<SeenBox> seen = test_support::WaitForBoxes(&boxes, 2);
     ASSERT_EQ(2u, seen.size());
     EXPECT_EQ("  * ENC XML DownLoad Error\n  * URL : " + url + "none/missing.xml.enc\n  * Error : 2", seen[0].text);
     EXPECT_FALSE(seen[0].has_error_icon);
@@ -310,7 +310,7 @@ TEST_F(HttpStatusListTest, FailuresReportTheirStage) {
     const std::string absolute = url + "file/script/e2e_setupinfo.xml.enc";
     std::string path_property = ",{\"name\":\"SETUPINFOPATH\",\"value\":\"" + absolute + "\"}";
     EXPECT_NE(std::string::npos, RunSession(PropertiesCall(url, path_property) + list_call).find(failed));
-    std::vector<SeenBox> seen = testing::WaitForBoxes(&boxes, 2);
+    std::vector<SeenBox> seen = test_support::WaitForBoxes(&boxes, 2);
     ASSERT_EQ(2u, seen.size());
     const std::string report = "  * ENC XML DownLoad Error\n  * URL : \n  * Error : ";
     EXPECT_EQ(report, seen[0].text.substr(0, report.size()));
@@ -322,18 +322,18 @@ TEST_F(HttpStatusListTest, FailuresReportTheirStage) {
     PublishSite("just some text");
     MessageBoxWatcher boxes("Corvale", true);
     RunSession(PropertiesCall(url) + list_call);
-    std::vector<SeenBox> seen = testing::WaitForBoxes(&boxes, 2);
+    std::vector<SeenBox> seen = test_support::WaitForBoxes(&boxes, 2);
     ASSERT_EQ(2u, seen.size());
     EXPECT_EQ("  * ENC XML Format Error\n  * URL : " + envelope_url + "\n  * DownLoaded : just some text\n  * Error : 14",
               seen[0].text);
     EXPECT_EQ("[10] - ErrCode[-8] : GetAppsStatusList : GetPluginStatusList( " + inputs, seen[1].text);
   }
   {  // Sealed for another site: the signature does not match.
-    std::string envelope = testing::SealSetupInfo(SiteSetupInfo(), "{11111111-2222-3333-4444-555555555555}", true, "e2e");
+    std::string envelope = test_support::SealSetupInfo(SiteSetupInfo(), "{11111111-2222-3333-4444-555555555555}", true, "e2e");
     PublishSite(envelope);
     MessageBoxWatcher boxes("Corvale", true);
     RunSession(PropertiesCall(url) + list_call);
-    std::vector<SeenBox> seen = testing::WaitForBoxes(&boxes, 2);
+    std::vector<SeenBox> seen = test_support::WaitForBoxes(&boxes, 2);
     ASSERT_EQ(2u, seen.size());
     EXPECT_EQ("  * ENC XML Format Error\n  * URL : " + envelope_url + "\n  * DownLoaded : " + envelope +
                   "\n  * Error : 15",
@@ -341,10 +341,10 @@ TEST_F(HttpStatusListTest, FailuresReportTheirStage) {
     EXPECT_EQ("[10] - ErrCode[-8] : GetAppsStatusList : GetPluginStatusList( " + inputs, seen[1].text);
   }
   {  // A script without modules.
-    PublishSite(testing::SealSetupInfo("<SetupInfo><Other/></SetupInfo>", kSiteGuid, false, "e2e"));
+    PublishSite(test_support::SealSetupInfo("<SetupInfo><Other/></SetupInfo>", kSiteGuid, false, "e2e"));
     MessageBoxWatcher boxes("Corvale", true);
     RunSession(PropertiesCall(url) + list_call);
-    std::vector<SeenBox> seen = testing::WaitForBoxes(&boxes, 2);
+    std::vector<SeenBox> seen = test_support::WaitForBoxes(&boxes, 2);
     ASSERT_EQ(2u, seen.size());
     EXPECT_EQ("  * ENC XML GetModule Error\n  * URL : " + envelope_url + "\n  * XML : <SetupInfo><Other/></SetupInfo>",
               seen[0].text);
@@ -353,7 +353,7 @@ TEST_F(HttpStatusListTest, FailuresReportTheirStage) {
 }
 
 TEST_F(HttpStatusListTest, ForeignServerIsRefusedBeforeAnyDownload) {
-  PublishSite(testing::SealSetupInfo(SiteSetupInfo(), kSiteGuid, false, "e2e"));
+  PublishSite(test_support::SealSetupInfo(SiteSetupInfo(), kSiteGuid, false, "e2e"));
   std::string before = server_.ReadAccessLog();
   // The page vouched for another server: its DOMAINHASH does not match.
   std::string other_hash;
@@ -364,7 +364,7 @@ TEST_F(HttpStatusListTest, ForeignServerIsRefusedBeforeAnyDownload) {
                                   "{\"name\":\"DOMAINHASH\",\"value\":\"" + other_hash + "\"}]}}\n"
                                   "call {\"tabid\":\"t1\",\"exfunc\":{\"fname\":\"GetAppsStatusList\",\"args\":[]}}\n");
   EXPECT_NE(std::string::npos, output.find("{\"reply\":{\"status\":\"0\", \"reply\":\"10\"}}"));
-  std::vector<SeenBox> seen = testing::WaitForBoxes(&boxes, 1);
+  std::vector<SeenBox> seen = test_support::WaitForBoxes(&boxes, 1);
   ASSERT_EQ(1u, seen.size());
   EXPECT_EQ(0u, seen[0].text.find("[10] - ErrCode[-6] : GetAppsStatusList"));
   EXPECT_EQ(before, server_.ReadAccessLog());
@@ -377,7 +377,7 @@ TEST_F(HttpStatusListTest, MissingPropertiesAreNamed) {
       "{\"name\":\"BROWSERPLATFORM\",\"value\":\"Win32\"}]}}\n"
       "call {\"tabid\":\"t1\",\"exfunc\":{\"fname\":\"GetAppsStatusList\",\"args\":[]}}\n");
   EXPECT_NE(std::string::npos, output.find("{\"reply\":{\"status\":\"0\", \"reply\":\"9\"}}"));
-  std::vector<SeenBox> seen = testing::WaitForBoxes(&boxes, 1);
+  std::vector<SeenBox> seen = test_support::WaitForBoxes(&boxes, 1);
   ASSERT_EQ(1u, seen.size());
   EXPECT_EQ("[9] : GetAppsStatusList : Not Exist Property(  \"SKELLANURL\" ,  \"DOMAINHASH\" ,  \"SITEID\" ,  "
             "\"BROWSERUSERAGENT\" ,  )",

@@ -23,8 +23,8 @@
 namespace corvale {
 namespace {
 
-using testing::BinaryDirectory;
-using testing::ModuleLibrary;
+using test_support::BinaryDirectory;
+using test_support::ModuleLibrary;
 
 // The library's two notices as a Korean reader sees them.
 const char kAlreadyRunningUtf8[] = u8"CorvaleAdm이 이미 실행되어있어 실행을 취소되었습니다.";
@@ -95,14 +95,14 @@ class WideBoxes {
   }
   void Run() {
     while (WaitForSingleObject(stop_, 20) == WAIT_TIMEOUT) {
-      HWND box = testing::FindMessageBox(caption_, pid_);
+      HWND box = test_support::FindMessageBox(caption_, pid_);
       if (box == NULL) continue;
       wchar_t text[4096] = {0};
       GetDlgItemTextW(box, 0xFFFF, text, 4095);
       EnterCriticalSection(&lock_);
       seen_.push_back(text);
       LeaveCriticalSection(&lock_);
-      testing::DismissMessageBox(box);
+      test_support::DismissMessageBox(box);
       for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(10);
     }
   }
@@ -125,7 +125,7 @@ class InstallLaunchTest : public ::testing::Test {
     directory_ = std::string(temp) + name;
     CreateDirectoryA(directory_.c_str(), NULL);
     ASSERT_TRUE(CopyFileA((BinaryDirectory() + "\\manager_stand_in.exe").c_str(), Manager().c_str(), FALSE));
-    install_ = new testing::ScopedInstallDirectory(directory_);
+    install_ = new test_support::ScopedInstallDirectory(directory_);
     ASSERT_TRUE(library_.Loaded());
   }
   void TearDown() override {
@@ -158,7 +158,7 @@ class InstallLaunchTest : public ::testing::Test {
   }
 
   std::string directory_;
-  testing::ScopedInstallDirectory* install_ = NULL;
+  test_support::ScopedInstallDirectory* install_ = NULL;
   ModuleLibrary library_;
 };
 
@@ -313,7 +313,7 @@ TEST_F(InstallLaunchTest, NoInstallDirectoryStartsNothing) {
   std::vector<std::wstring> seen;
   {
     WideBoxes boxes("Corvale", GetCurrentProcessId());
-    testing::ScopedInstallDirectory none("");
+    test_support::ScopedInstallDirectory none("");
     result = Install("ProcInstallApps", NULL);
     seen = boxes.WaitFor(1);
   }
@@ -365,7 +365,7 @@ TEST_F(InstallLaunchTest, UnreadableInstallKeyEndsTheCallBeforeAnyStart) {
   WideBoxes boxes("Corvale", GetCurrentProcessId());
   Order("result 0");
   {
-    testing::ScopedDeniedKey denied(HKEY_LOCAL_MACHINE, "Software\\Tovarel\\Corvale\\corvale\\Install");
+    test_support::ScopedDeniedKey denied(HKEY_LOCAL_MACHINE, "Software\\Tovarel\\Corvale\\corvale\\Install");
     ASSERT_TRUE(denied.denied());
     EXPECT_EQ(12, Install("ProcInstallApps", NULL));
   }
@@ -400,12 +400,12 @@ TEST_F(InstallLaunchTest, VerbFollowsTheWindowsVersion) {
     ASSERT_EQ(0, RegWriteString(HKEY_CURRENT_USER, app_key, "Version", c.wine_version, 0));
     Order("result 0");
     std::string printed;
-    std::vector<std::string> lines = testing::DebugStringsOf(probe + "launch", "ShellExecuteEx", &printed);
+    std::vector<std::string> lines = test_support::DebugStringsOf(probe + "launch", "ShellExecuteEx", &printed);
     EXPECT_EQ("0\r\n", printed);
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ(std::string("[Corvale] ShellExecuteEx ") + c.verb + " \"" + Manager() + "\"\n", lines[0]);
 
-    lines = testing::DebugStringsOf(probe + "setup \"" + idle + "\"", "ShellExecuteEx", &printed);
+    lines = test_support::DebugStringsOf(probe + "setup \"" + idle + "\"", "ShellExecuteEx", &printed);
     EXPECT_EQ("0\r\n", printed);
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ(std::string("[Skellan] ShellExecuteEx ") + c.verb + " \"" + idle + "\"\n", lines[0]);

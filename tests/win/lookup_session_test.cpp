@@ -98,7 +98,7 @@ TEST_F(LookupSessionTest, VersionItemsReadTheSameFromTheKeptBlock) {
 // Started on a thread of its own, which has no session: the start waits
 // until the process list shows the program.
 DWORD WINAPI StartIdleProgram(void* slot) {
-  *static_cast<testing::RunningProgram**>(slot) = new testing::RunningProgram(FixturePath("idle_program.exe"));
+  *static_cast<test_support::RunningProgram**>(slot) = new test_support::RunningProgram(FixturePath("idle_program.exe"));
   return 0;
 }
 
@@ -108,12 +108,12 @@ TEST_F(LookupSessionTest, ProcessListIsTakenOncePerSession) {
   const std::string program = FixturePath("idle_program.exe");
   LookupSession session;
   EXPECT_FALSE(IsProcessRunning(program));
-  testing::RunningProgram* started = nullptr;
+  test_support::RunningProgram* started = nullptr;
   HANDLE thread = CreateThread(NULL, 0, StartIdleProgram, &started, 0, NULL);
   ASSERT_TRUE(thread != NULL);
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
-  std::unique_ptr<testing::RunningProgram> running(started);
+  std::unique_ptr<test_support::RunningProgram> running(started);
   ASSERT_TRUE(running && running->Started());
   EXPECT_FALSE(IsProcessRunning(program));
   {

@@ -12,13 +12,13 @@
 namespace corvale {
 namespace {
 
-using testing::MessageBoxWatcher;
-using testing::SeenBox;
+using test_support::MessageBoxWatcher;
+using test_support::SeenBox;
 
 class ModuleExportsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    library_.Reset(LoadLibraryA((testing::BinaryDirectory() + "\\Corvale.dll").c_str()));
+    library_.Reset(LoadLibraryA((test_support::BinaryDirectory() + "\\Corvale.dll").c_str()));
     ASSERT_TRUE(library_.Valid());
   }
   template <typename Fn>
@@ -89,7 +89,7 @@ TEST_F(ModuleExportsTest, LongMessageKeepsItsFirst2047Characters) {
 }
 
 TEST_F(ModuleExportsTest, VersionResourceCarriesTheProductVersion) {
-  std::string path = testing::BinaryDirectory() + "\\Corvale.dll";
+  std::string path = test_support::BinaryDirectory() + "\\Corvale.dll";
   DWORD ignored = 0;
   DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
   ASSERT_GT(size, 0u);

@@ -18,8 +18,8 @@
 namespace corvale {
 namespace {
 
-using testing::BinaryDirectory;
-using testing::MessageBoxWatcher;
+using test_support::BinaryDirectory;
+using test_support::MessageBoxWatcher;
 
 const char kProbeKey[] = "Software\\CorvaleTest\\SetupProbe";
 const char kUserAgent[] = "Mozilla/5.0 (Windows NT 5.1; Trident/7.0; rv:11.0) like Gecko";
@@ -67,11 +67,11 @@ unsigned __stdcall AnswerQuestion(void* context) {
   Answer* answer = static_cast<Answer*>(context);
   bool pressed = false;
   for (int i = 0; i < 600; ++i) {
-    HWND box = testing::FindMessageBox("Corvael", 0);
+    HWND box = test_support::FindMessageBox("Corvael", 0);
     if (box == NULL && pressed) return 0;
     HWND button = box != NULL ? GetDlgItem(box, answer->button) : NULL;
     if (button != NULL) {
-      answer->text = testing::MessageBoxText(box);
+      answer->text = test_support::MessageBoxText(box);
       SendMessageW(button, BM_CLICK, 0, 0);
       pressed = true;
     }

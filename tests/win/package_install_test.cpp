@@ -31,10 +31,10 @@
 namespace corvale {
 namespace {
 
-using testing::BinaryDirectory;
-using testing::MessageBoxWatcher;
-using testing::SeenBox;
-using testing::TestServer;
+using test_support::BinaryDirectory;
+using test_support::MessageBoxWatcher;
+using test_support::SeenBox;
+using test_support::TestServer;
 
 const char kProbeKey[] = "Software\\CorvaleTest\\SetupProbe";
 const char kInfDefaultKey[] = "Software\\CorvaleTest\\InfDefault";
@@ -488,7 +488,7 @@ TEST_F(HttpPackageInstall, AddCodeFilesByUrlNeedTheirHashOrAValidatedServer) {
                       "remote_probe.dat=remote_probe.dat\r\n\r\n[remote_probe.dat]\r\nfile-win32-x86=" +
                       c.source + "\r\n" + c.hash_line + "\r\n";
     std::string cab_name = "remote_add_code_" + std::to_string(++number) + ".cab";
-    Serve(cab_name, testing::StoredCabinet({{"remote.inf", inf}}));
+    Serve(cab_name, test_support::StoredCabinet({{"remote.inf", inf}}));
     module_.clsid = "APPLICATION2:LOCAL;{sysDrive}\\Cache\\remote_probe.dat;;;FCN";  // present once copied
     RecordingReporter reporter;
     if (c.refusal.empty()) {
@@ -552,7 +552,7 @@ TEST_F(HttpPackageInstall, NamesThatLeaveTheirFolderAreRefusedAndNamed) {
     if (!c.member.empty()) files.push_back(std::make_pair(c.member, std::string("escaped")));
     if (!c.add_code.empty()) files.push_back(std::make_pair(std::string("escaped.dll"), std::string("escaped")));
     const std::string cab_name = "names_" + std::to_string(++number) + ".cab";
-    Serve(cab_name, testing::StoredCabinet(files));
+    Serve(cab_name, test_support::StoredCabinet(files));
     RecordingReporter reporter;
     EXPECT_EQ(0, Install(&reporter));
     EXPECT_EQ(kTextFailedInstall, reporter.statuses.back());
@@ -815,7 +815,7 @@ class HttpPackageInstallWithBlanks : public HttpPackageInstall {
   }
 };
 
-std::string ReadMark(const std::string& program) { return testing::ReadWholeFile(program + ".ran"); }
+std::string ReadMark(const std::string& program) { return test_support::ReadWholeFile(program + ".ran"); }
 
 // A hook that names its program unquoted below the extraction folder runs
 // that program; the planted Program.exe at the path's first blank, which
@@ -902,10 +902,10 @@ TEST(PackageWorkingFolder, CreatedHiddenAndEmptiedEachRun) {
   // A file in the folder's place (a full or read-only disk fails the same
   // way): no folder, and the file is left as it was.
   std::wstring blocker = base + L"\\tovarel_temp";
-  ASSERT_TRUE(testing::WriteWholeFile(ToNarrow(blocker), "not a folder"));
+  ASSERT_TRUE(test_support::WriteWholeFile(ToNarrow(blocker), "not a folder"));
   EXPECT_EQ(L"", CreateWorkingFolderIn(base));
   EXPECT_EQ(1, DeleteWorkingFolder(blocker + L"\\"));
-  EXPECT_EQ("not a folder", testing::ReadWholeFile(ToNarrow(blocker)));
+  EXPECT_EQ("not a folder", test_support::ReadWholeFile(ToNarrow(blocker)));
   DeleteFileW(blocker.c_str());
   RemoveDirectoryW(base.c_str());
 }

@@ -32,7 +32,7 @@ TEST(ProcessList, FindsTheRunningProgramByItsFullPath) {
   const std::string path = FixturePath("idle_program.exe");
   const std::string other = CopyOfIdleProgram("idle_copy");
   ASSERT_FALSE(IsProcessRunning(path));
-  testing::RunningProgram running(path);
+  test_support::RunningProgram running(path);
   ASSERT_TRUE(running.Started());
 
   struct Case {

@@ -237,7 +237,7 @@ TEST_F(RegistryConditionTest, ProcessCheck) {
   EXPECT_EQ(3, CheckProcessCondition(file + ";;;FCN", 3, ""));
   EXPECT_EQ(10, CheckProcessCondition(exists, 10, ""));
   {
-    testing::RunningProgram running(idle_);
+    test_support::RunningProgram running(idle_);
     EXPECT_EQ(0, CheckProcessCondition(lookup, 0, ""));
     EXPECT_EQ(3, CheckProcessCondition(file, 3, ""));
   }

@@ -98,7 +98,7 @@ TEST_F(RegistryTest, DeleteTreeStopsAtAChildItCannotDelete) {
   ASSERT_EQ(0, RegWriteString(HKEY_CURRENT_USER, base + "\\a-locked\\inner", "x", "1", 0));
   ASSERT_EQ(0, RegWriteString(HKEY_CURRENT_USER, base + "\\b-open", "x", "1", 0));
   {
-    testing::ScopedDeniedKey denied(HKEY_CURRENT_USER, base + "\\a-locked");
+    test_support::ScopedDeniedKey denied(HKEY_CURRENT_USER, base + "\\a-locked");
     ASSERT_TRUE(denied.denied());
     EXPECT_FALSE(RegDeleteTree(HKEY_CURRENT_USER, base, 0));
     EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, base, 0, false));

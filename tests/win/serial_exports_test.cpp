@@ -19,10 +19,10 @@
 namespace corvale {
 namespace {
 
-using testing::MessageBoxWatcher;
-using testing::ModuleLibrary;
-using testing::SeenBox;
-using testing::WaitForBoxes;
+using test_support::MessageBoxWatcher;
+using test_support::ModuleLibrary;
+using test_support::SeenBox;
+using test_support::WaitForBoxes;
 
 const char kSerialKey[] = "Software\\Tovarel\\Corvale\\corvale\\serialtest";
 
@@ -137,7 +137,7 @@ TEST_F(SerialExportsTest, AdapterSerialDoesNotRevealTheAddress) {
 class HttpSerialTest : public SerialExportsTest {};
 
 TEST_F(HttpSerialTest, SerialServerAnswersWhenTheRegistryHasNone) {
-  testing::TestServer server;
+  test_support::TestServer server;
   std::string reason;
   ASSERT_TRUE(server.Load(&reason)) << reason;
   ASSERT_TRUE(server.WriteDocument("serial/serialtest.txt", "fedcba98-76543210\n"));
@@ -161,7 +161,7 @@ TEST_F(HttpSerialTest, SerialServerAnswersWhenTheRegistryHasNone) {
 // its own into the request: such a URL is never sent, and the serial comes
 // from the next source.
 TEST_F(HttpSerialTest, UrlWithControlBytesIsNeverSent) {
-  testing::TestServer server;
+  test_support::TestServer server;
   std::string reason;
   ASSERT_TRUE(server.Load(&reason)) << reason;
   ASSERT_TRUE(server.WriteDocument("serial/crlf-probe.txt", "fedcba98-76543210\n"));
@@ -186,7 +186,7 @@ TEST_F(HttpSerialTest, UrlWithControlBytesIsNeverSent) {
 class FaultSerialTest : public SerialExportsTest {};
 
 TEST_F(FaultSerialTest, TricklingSerialServerIsGivenUp) {
-  testing::FaultServer fault;
+  test_support::FaultServer fault;
   std::string reason;
   ASSERT_TRUE(fault.Load(&reason)) << reason;
   library.SetProperty("SITEID", "serialtest");
@@ -213,7 +213,7 @@ class CheckStatusTest : public ::testing::Test {
 };
 
 TEST_F(CheckStatusTest, ComparesInstalledLibraryWithServerVersion) {
-  testing::ScopedInstallDirectory install(testing::BinaryDirectory());
+  test_support::ScopedInstallDirectory install(test_support::BinaryDirectory());
   MessageBoxWatcher watcher("Corvale");
   const struct {
     const char* server;
@@ -236,7 +236,7 @@ TEST_F(CheckStatusTest, MissingServerVersionOrLibrary) {
   ASSERT_EQ(1u, boxes.size());
   EXPECT_EQ("[3] : SetProperty : Not Exist Property( \"SERVERVERSION\" )", boxes[0].text);
 
-  testing::ScopedInstallDirectory nowhere("");
+  test_support::ScopedInstallDirectory nowhere("");
   library.SetProperty("SERVERVERSION", "1.0");
   EXPECT_EQ(4, Check());
 }

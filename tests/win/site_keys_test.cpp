@@ -21,7 +21,7 @@ namespace {
 const char kGuid[] = "{9d2f4b61-0c3e-4a7d-8e15-b6a2c4d8f0e3}";
 
 std::string KeyFile(const std::string& name) {
-  return testing::ReadWholeFile(testing::BinaryDirectory() + "\\operator_keys\\" + name);
+  return test_support::ReadWholeFile(test_support::BinaryDirectory() + "\\operator_keys\\" + name);
 }
 
 TEST(SiteKeysTest, CryptoApiVerifiesOpenSslSignatures) {

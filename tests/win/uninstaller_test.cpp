@@ -227,7 +227,7 @@ class UninstallerTest : public ::testing::Test {
     for (const std::wstring& file : InstalledFiles()) ASSERT_TRUE(WriteTextFile(file, "installed")) << ToNarrow(file);
     ASSERT_TRUE(SetFileAttributesW((install_ + L"\\modules\\site\\read-only.dat").c_str(), FILE_ATTRIBUTE_READONLY));
     if (with_bridge_uninstaller) {
-      std::wstring fake = ToWide(testing::BinaryDirectory()) + L"\\fake_bridge_uninstaller.exe";
+      std::wstring fake = ToWide(test_support::BinaryDirectory()) + L"\\fake_bridge_uninstaller.exe";
       ASSERT_TRUE(CopyFileW(fake.c_str(), (install_ + kBridgeUninstaller).c_str(), FALSE));
     }
     for (const std::wstring& key : ProductKeys()) ASSERT_TRUE(CreateKey(key, L"Marker", L"1")) << ToNarrow(key);
@@ -238,7 +238,7 @@ class UninstallerTest : public ::testing::Test {
 
   // Starts the uninstaller with `arguments` after its quoted path.
   void Start(const std::wstring& arguments, const std::wstring& current_directory = std::wstring()) {
-    std::wstring program = ToWide(testing::BinaryDirectory()) + L"\\UnInstallCorvale.exe";
+    std::wstring program = ToWide(test_support::BinaryDirectory()) + L"\\UnInstallCorvale.exe";
     std::wstring command_line = L"\"" + program + L"\"" + arguments;
     std::vector<wchar_t> buffer(command_line.begin(), command_line.end());
     buffer.push_back(L'\0');
@@ -433,7 +433,7 @@ TEST_F(UninstallerTest, OpenFileKeepsOnlyItsFolders) {
 TEST_F(UninstallerTest, InstallDirectoryThatNamesNoFolderOfOursStays) {
   // Each value, taken as it stands, would reach the scratch folder (which
   // holds a bridge uninstaller of its own) and wipe it.
-  std::wstring fake = ToWide(testing::BinaryDirectory()) + L"\\fake_bridge_uninstaller.exe";
+  std::wstring fake = ToWide(test_support::BinaryDirectory()) + L"\\fake_bridge_uninstaller.exe";
   MakeDirectories(scratch_ + L"\\work\\bridge\\Pontara\\corvale");
   ASSERT_TRUE(CopyFileW(fake.c_str(), (scratch_ + L"\\work" + kBridgeUninstaller).c_str(), FALSE));
   MakeDirectories(scratch_ + L"\\work\\sub");
@@ -452,7 +452,7 @@ TEST_F(UninstallerTest, InstallDirectoryThatNamesNoFolderOfOursStays) {
 }
 
 TEST(UninstallerProgram, ManifestAsksForAdministratorRights) {
-  std::wstring program = ToWide(testing::BinaryDirectory()) + L"\\UnInstallCorvale.exe";
+  std::wstring program = ToWide(test_support::BinaryDirectory()) + L"\\UnInstallCorvale.exe";
   ScopedLibrary module(LoadLibraryExW(program.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE));
   ASSERT_TRUE(module.Valid());
   HRSRC resource = FindResourceW(module.Get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 namespace {
 
@@ -69,5 +69,5 @@ std::string StoredCabinet(const std::vector<std::pair<std::string, std::string> 
   return cabinet + entries + blocks;
 }
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale

@@ -9,12 +9,12 @@
 #include <vector>
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 // The bytes of a cabinet holding `files` (name, content) in order.
 std::string StoredCabinet(const std::vector<std::pair<std::string, std::string> >& files);
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale
 
 #endif

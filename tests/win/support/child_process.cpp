@@ -8,7 +8,7 @@
 #include "tests/win/support/test_files.h"
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 namespace {
 
@@ -63,5 +63,5 @@ std::string RunWithInput(const std::string& command_line, const std::string& inp
   return output;
 }
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale

@@ -5,7 +5,7 @@
 #include <string>
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 // Runs `command_line` with `input` as its standard input; returns its
 // standard output. *exit_code gets the exit code, -1 when it did not end
@@ -13,7 +13,7 @@ namespace testing {
 std::string RunWithInput(const std::string& command_line, const std::string& input, unsigned timeout_ms,
                          int* exit_code);
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale
 
 #endif

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 namespace {
 
@@ -87,5 +87,5 @@ std::vector<std::string> DebugStringsOf(const std::string& command_line, const s
   return strings;
 }
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 // Runs `command_line` to its end (at most a minute without debug events)
 // and returns, in order, every debug string containing `marker` (narrow and
@@ -25,7 +25,7 @@ void PumpDebugEvents(HANDLE process, DWORD timeout_ms, const std::function<void(
 std::vector<std::string> DebugStringsOf(const std::string& command_line, const std::string& marker,
                                         std::string* printed);
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale
 
 #endif

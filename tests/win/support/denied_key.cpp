@@ -5,7 +5,7 @@
 #include "core/win/wide_text.h"
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 ScopedDeniedKey::ScopedDeniedKey(HKEY root, const std::string& path) : root_(root), path_(ToWide(path)) {
   HKEY key = NULL;
@@ -52,5 +52,5 @@ ScopedDeniedKey::~ScopedDeniedKey() {
   RegCloseKey(key);
 }
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale

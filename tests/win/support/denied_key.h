@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 class ScopedDeniedKey {
  public:
@@ -29,7 +29,7 @@ class ScopedDeniedKey {
   bool denied_ = false;
 };
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale
 
 #endif

@@ -6,7 +6,7 @@
 #include "core/win/registry.h"
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 ScopedInstallDirectory::ScopedInstallDirectory(const std::string& directory)
     : previous_(RegReadString(HKEY_LOCAL_MACHINE, kInstallKey, "", 0)),
@@ -26,5 +26,5 @@ ScopedInstallDirectory::~ScopedInstallDirectory() {
   }
 }
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale

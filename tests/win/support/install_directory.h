@@ -6,7 +6,7 @@
 #include <string>
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 class ScopedInstallDirectory {
  public:
@@ -21,7 +21,7 @@ class ScopedInstallDirectory {
   bool had_previous_;
 };
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale
 
 #endif

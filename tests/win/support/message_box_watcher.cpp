@@ -3,7 +3,7 @@
 #include <process.h>
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 namespace {
 
@@ -114,5 +114,5 @@ void MessageBoxWatcher::Run() {
   }
 }
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale

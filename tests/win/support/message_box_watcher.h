@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 struct SeenBox {
   std::string caption;
@@ -52,7 +52,7 @@ class MessageBoxWatcher {
   HANDLE thread_;
 };
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale
 
 #endif

@@ -3,7 +3,7 @@
 #include "tests/win/support/test_paths.h"
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 namespace {
 char kUntouched[] = "untouched";
@@ -33,5 +33,5 @@ std::vector<SeenBox> WaitForBoxes(MessageBoxWatcher* watcher, size_t count) {
   return watcher->Seen();
 }
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale

@@ -12,7 +12,7 @@
 #include "tests/win/support/message_box_watcher.h"
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 class ModuleLibrary {
  public:
@@ -34,7 +34,7 @@ class ModuleLibrary {
 // Waits (up to two seconds) until the watcher has seen `count` boxes.
 std::vector<SeenBox> WaitForBoxes(MessageBoxWatcher* watcher, size_t count);
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale
 
 #endif

@@ -9,7 +9,7 @@
 #include "core/win/wide_text.h"
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 RunningProgram::RunningProgram(const std::string& path) {
   STARTUPINFOW startup;
@@ -49,5 +49,5 @@ void EndProgramsNamed(const std::string& file_name) {
   CloseHandle(snapshot);
 }
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale

@@ -8,7 +8,7 @@
 #include "core/win/scoped_handles.h"
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 class RunningProgram {
  public:
@@ -30,7 +30,7 @@ class RunningProgram {
 // the next test.
 void EndProgramsNamed(const std::string& file_name);
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale
 
 #endif

@@ -10,7 +10,7 @@
 #include "tests/win/support/test_paths.h"
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 const char kSiteKey[] = "site_3072.pem";
 const char kNextKey[] = "next_2048.pem";
@@ -64,5 +64,5 @@ void UnpinSite(const std::string& guid) {
   RegDeleteValue(kProductKey, kRequireSiteKeysValue, 32);
 }
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale

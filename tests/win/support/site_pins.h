@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 // The test keys: 3072 and 2048 bits.
 extern const char kSiteKey[];  // "site_3072.pem"
@@ -32,7 +32,7 @@ bool PinSiteKeys(const std::string& guid, const std::vector<std::string>& keys, 
 // Removes the pin of `guid` and the RequireSiteKeys value.
 void UnpinSite(const std::string& guid);
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale
 
 #endif

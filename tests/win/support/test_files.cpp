@@ -9,7 +9,7 @@
 #include "tests/win/support/test_paths.h"
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 bool WriteWholeFile(const std::string& path, const std::string& data) {
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -66,5 +66,5 @@ int UnusedLoopbackPort() {
   return port;
 }
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale

@@ -6,7 +6,7 @@
 #include <string>
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 bool WriteWholeFile(const std::string& path, const std::string& data);
 // The file's bytes; false (and `data` empty) when it cannot be read.
@@ -21,7 +21,7 @@ std::string SealSetupInfo(const std::string& xml, const std::string& guid, bool 
 // A port on 127.0.0.1 that nobody listens on: bound, noted, released.
 int UnusedLoopbackPort();
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale
 
 #endif

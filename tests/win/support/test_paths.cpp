@@ -5,7 +5,7 @@
 #include <cstring>
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 std::string BinaryDirectory() {
   char path[MAX_PATH + 1] = {0};
@@ -15,5 +15,5 @@ std::string BinaryDirectory() {
   return path;
 }
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale

@@ -5,12 +5,12 @@
 #include <string>
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 // Folder of the running test executable, without a trailing backslash.
 std::string BinaryDirectory();
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale
 
 #endif

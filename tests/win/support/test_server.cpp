@@ -10,7 +10,7 @@
 #include "core/text_util.h"
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 bool TestServer::Load(std::string* reason) {
   char dir[1024];
@@ -92,5 +92,5 @@ std::string FaultServer::ReadRequests() const {
   return log;
 }
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale

@@ -8,7 +8,7 @@
 #include <string>
 
 namespace corvale {
-namespace testing {
+namespace test_support {
 
 class TestServer {
  public:
@@ -51,7 +51,7 @@ class FaultServer {
   std::string url_;
 };
 
-}  // namespace testing
+}  // namespace test_support
 }  // namespace corvale
 
 #endif

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     HWND box = NULL;
     std::string caption;
     for (int i = 3; i < argc && box == NULL; ++i) {
-      box = corvale::testing::FindMessageBox(argv[i], 0);
+      box = corvale::test_support::FindMessageBox(argv[i], 0);
       caption = argv[i];
     }
     if (box == NULL) {
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%s: %s\n", caption.c_str(), Utf8Text(box).c_str());
     std::fflush(stdout);
-    corvale::testing::DismissMessageBox(box);
+    corvale::test_support::DismissMessageBox(box);
     for (int i = 0; i < 200 && IsWindow(box); ++i) Sleep(10);
     ++answered;
   }

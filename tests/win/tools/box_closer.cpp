@@ -17,15 +17,15 @@ int main(int argc, char** argv) {
   }
   const std::string caption = argv[1];
   for (;;) {
-    HWND box = corvale::testing::FindMessageBox(caption, 0);
+    HWND box = corvale::test_support::FindMessageBox(caption, 0);
     if (box != NULL) {
-      std::string text = corvale::ReplaceAll(corvale::testing::MessageBoxText(box), "\n", "\\n");
+      std::string text = corvale::ReplaceAll(corvale::test_support::MessageBoxText(box), "\n", "\\n");
       FILE* out = std::fopen(argv[2], "ab");
       if (out != NULL) {
         std::fprintf(out, "%s\n", text.c_str());
         std::fclose(out);
       }
-      corvale::testing::DismissMessageBox(box);
+      corvale::test_support::DismissMessageBox(box);
       for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(10);
       continue;
     }
