@@ -11,6 +11,8 @@ include(GoogleTest)
 # OpenSSL is the reference that the tests and benchmarks check the digests
 # against; the product itself never links it.
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+# The tests read the gzip-compressed logs the log tool reads.
+find_package(ZLIB REQUIRED)
 
 add_compile_options(-Wall -Wextra)
 if(CORVALE_SANITIZE)
@@ -54,17 +56,16 @@ target_compile_definitions(corvale_native_tests PRIVATE
   CORVALE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
 gtest_discover_tests(corvale_native_tests TEST_PREFIX "native." DISCOVERY_TIMEOUT 60)
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/tools/seal/CMakeLists.txt)
-  add_subdirectory(tools/seal)
-endif()
-if(EXISTS ${CMAKE_SOURCE_DIR}/tools/logs/CMakeLists.txt)
-  add_subdirectory(tools/logs)
-endif()
-if(EXISTS ${CMAKE_SOURCE_DIR}/bench/CMakeLists.txt)
-  add_subdirectory(bench)
-endif()
+add_subdirectory(tools/seal)
+add_subdirectory(tools/logs)
+# The native tests drive the operator tools themselves for the whole road,
+# and their checks directly.
+target_link_libraries(corvale_native_tests PRIVATE corvale_seal_checks corvale_logs_core ZLIB::ZLIB)
+target_compile_definitions(corvale_native_tests PRIVATE
+  CORVALE_SEAL_TOOL="$<TARGET_FILE:corvale-seal>" CORVALE_LOGS_TOOL="$<TARGET_FILE:corvale-logs>")
+add_dependencies(corvale_native_tests corvale-seal corvale-logs)
+
+add_subdirectory(bench)
 # Fuzz targets: libFuzzer programs with CORVALE_FUZZ, otherwise replay tests
 # of their seed corpora.
-if(EXISTS ${CMAKE_SOURCE_DIR}/fuzz/CMakeLists.txt)
-  add_subdirectory(fuzz)
-endif()
+add_subdirectory(fuzz)

@@ -40,26 +40,14 @@ add_executable(pontara-host ${CMAKE_SOURCE_DIR}/tools/host/pontara_host.cpp)
 target_include_directories(pontara-host PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(pontara-host PRIVATE ole32 uuid)
 
-# The site operator's sealing tool, also as a Windows program: the Windows
-# tests seal their sites with it.
-add_executable(corvale-seal ${CMAKE_SOURCE_DIR}/tools/seal/corvale_seal.cpp
-               ${CMAKE_SOURCE_DIR}/tools/seal/operator_commands.cpp
-               ${CMAKE_SOURCE_DIR}/tools/seal/operator_keys_cryptoapi.cpp
-               ${CMAKE_SOURCE_DIR}/tools/seal/setup_info_check.cpp ${CMAKE_SOURCE_DIR}/tools/seal/file_sha256.cpp
-               ${ADMIN_SOURCES})
-target_link_libraries(corvale-seal PRIVATE corvale_core)
-
-foreach(_dir admin uninstall)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/${_dir}/CMakeLists.txt)
-    add_subdirectory(${_dir})
-  endif()
-endforeach()
+# The site operator's sealing tool, also as a Windows program.
+add_subdirectory(tools/seal)
+add_subdirectory(admin)
+add_subdirectory(uninstall)
 add_subdirectory(tools/installer)
 add_subdirectory(tools/sample-site)
 
 include(cmake/windows_tests.cmake)
 
 # Windows-side benchmarks (scripts/bench.sh runs them under Wine).
-if(EXISTS ${CMAKE_SOURCE_DIR}/bench/win/CMakeLists.txt)
-  add_subdirectory(bench/win)
-endif()
+add_subdirectory(bench/win)

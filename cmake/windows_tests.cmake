@@ -27,9 +27,7 @@ add_executable(corvale_win_tests ${WIN_TEST_SOURCES})
 target_link_libraries(corvale_win_tests PRIVATE corvale_test_support gtest gtest_main)
 # The install manager's parts (setup log, installer, dialog pieces) with its
 # string table, for the tests that drive them inside the test process.
-if(TARGET corvale_admin)
-  target_link_libraries(corvale_win_tests PRIVATE corvale_admin)
-endif()
+target_link_libraries(corvale_win_tests PRIVATE corvale_admin)
 add_dependencies(corvale_win_tests Corvale PontaraClient pontara-host)
 gtest_add_tests(TARGET corvale_win_tests SOURCES ${WIN_TEST_SOURCES} TEST_PREFIX "win."
                 TEST_LIST _win_tests)
@@ -86,11 +84,11 @@ foreach(_tool ${WIN_TEST_TOOLS})
   add_dependencies(corvale_win_tests ${_name})
 endforeach()
 # The setup-log sender runs the install manager's own code.
-if(TARGET corvale_admin AND TARGET send_setup_log)
+if(TARGET send_setup_log)
   target_link_libraries(send_setup_log PRIVATE corvale_admin)
 endif()
 # The verb probe runs the install manager's setup-program starter.
-if(TARGET corvale_admin AND TARGET start_verb_probe)
+if(TARGET start_verb_probe)
   target_link_libraries(start_verb_probe PRIVATE corvale_admin)
 endif()
 
@@ -116,11 +114,43 @@ endforeach()
 
 # Fixture programs and DLLs (version resources, setup programs, services)
 # built from the project's own sources.
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/win/fixtures/CMakeLists.txt)
-  add_subdirectory(tests/win/fixtures)
-endif()
+add_subdirectory(tests/win/fixtures)
 
 # Packages (a control, cabinets) for the installer's tests.
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/win/package/CMakeLists.txt)
-  add_subdirectory(tests/win/package)
-endif()
+add_subdirectory(tests/win/package)
+
+# The uninstaller tests start the uninstaller from the bin folder and check
+# its rules directly.
+add_dependencies(corvale_win_tests UnInstallCorvale)
+target_link_libraries(corvale_win_tests PRIVATE corvale_uninstall_rules)
+
+# The uninstaller tests write and remove the product's own HKLM keys; no two
+# of them may run at once. The uninstaller speaks the language of its thread
+# locale, which under Wine comes from the Unix LC_ALL of the process tree
+# (neither the Windows environment block of a child nor the registry's
+# International\Locale changes it). Wine also names files in the Unix
+# locale's character set, so a locale glibc cannot load leaves it with ASCII
+# file names: the Korean run gets its locale data built into the tree.
+function(corvale_uninstaller_tests)
+  get_property(_tests DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY TESTS)
+  list(FILTER _tests INCLUDE REGEX "^win\\.UninstallerTest\\.")
+  if(NOT _tests)
+    return()
+  endif()
+  set_tests_properties(${_tests} PROPERTIES RESOURCE_LOCK corvale_product_keys ENVIRONMENT "LC_ALL=C.UTF-8")
+  if(TEST script.uninstaller_links)
+    set_tests_properties(script.uninstaller_links PROPERTIES RESOURCE_LOCK corvale_product_keys)
+  endif()
+
+  set(_locales ${CMAKE_BINARY_DIR}/test-locales)
+  add_test(NAME uninstaller.korean_locale COMMAND sh -c
+           "mkdir -p '${_locales}' && localedef -i ko_KR -f UTF-8 '${_locales}/ko_KR.UTF-8'")
+  set_tests_properties(uninstaller.korean_locale PROPERTIES FIXTURES_SETUP korean_locale TIMEOUT 120)
+  set(_korean win.UninstallerTest.YesRemovesEverythingAndReportsCompletion.korean)
+  add_test(NAME ${_korean} COMMAND corvale_win_tests
+           --gtest_filter=UninstallerTest.YesRemovesEverythingAndReportsCompletion)
+  set_tests_properties(${_korean} PROPERTIES RESOURCE_LOCK corvale_product_keys TIMEOUT 120
+                       FIXTURES_REQUIRED korean_locale
+                       ENVIRONMENT "LOCPATH=${_locales};LC_ALL=ko_KR.UTF-8;CORVALE_EXPECT_LANGUAGE=korean")
+endfunction()
+corvale_uninstaller_tests()
