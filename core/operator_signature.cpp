@@ -304,7 +304,12 @@ SiteTrust BeginSiteTrust(const SitePins& pins, const std::string& server_url) {
     trust.server_prefix.clear();
     trust.result = kSiteRefusedServerUrl;
   }
-  if (!pins.pinned) trust.result = kSiteRefusedNotPinned;
+  if (!pins.pinned) {
+    // Nothing of a site the machine does not know is used, not even its
+    // module server for the refusal's own setup log.
+    trust.result = kSiteRefusedNotPinned;
+    trust.prefixes.clear();
+  }
   return trust;
 }
 

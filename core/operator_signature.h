@@ -149,7 +149,7 @@ struct SiteTrust {
   // Whether a page-given URL (log, serial or title-image server) may be
   // used. Unpinned sites without the policy: always. Otherwise only below
   // one of `prefixes`: before the envelope verified, the module server's
-  // prefix alone.
+  // prefix alone; none for a site the policy refuses.
   bool AllowsUrl(const std::string& url) const;
 };
 

@@ -233,8 +233,13 @@ TEST(OperatorSignatureTest, PolicyRefusesUnpinnedSitesBeforeAnyDownload) {
   SiteTrust trust = BeginSiteTrust(policy, "http://127.0.0.1:8080/site/");
   EXPECT_EQ(kSiteRefusedNotPinned, trust.result);
   EXPECT_TRUE(trust.pinned);
-  EXPECT_TRUE(trust.AllowsUrl("http://127.0.0.1:8080/log"));
+  EXPECT_FALSE(trust.AllowsUrl("http://127.0.0.1:8080/log"));
   EXPECT_FALSE(trust.AllowsUrl("http://127.0.0.2:8080/log"));
+  // A pinned site not yet verified: its module server alone.
+  SiteTrust pinned = BeginSiteTrust(Pinned(SiteKey()), "http://127.0.0.1:8080/site/");
+  EXPECT_EQ(kSiteTrustBaseOnly, pinned.result);
+  EXPECT_TRUE(pinned.AllowsUrl("http://127.0.0.1:8080/log"));
+  EXPECT_FALSE(pinned.AllowsUrl("http://127.0.0.2:8080/log"));
   EXPECT_EQ(kSiteRefusedServerUrl, BeginSiteTrust(Pinned(SiteKey()), "https://no-slash.example").result);
   EXPECT_EQ(kSiteRefusedServerUrl, BeginSiteTrust(Pinned(SiteKey()), "https://a b/").result);
 }

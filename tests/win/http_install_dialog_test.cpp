@@ -1661,8 +1661,8 @@ TEST_F(HttpPinnedInstallDialogTest, RequireSiteKeysRefusesAnUnpinnedSiteBeforeIt
   EXPECT_NE(std::string::npos,
             Texts(boxes.Seen())[0].find("  * Operator signature : no key is pinned for this site and RequireSiteKeys is 1"));
   std::string log = server_.ReadAccessLog().substr(before.size());
-  EXPECT_EQ(std::string::npos, log.find("policy_setupinfo")) << log;
-  EXPECT_EQ(std::string::npos, log.find("/pkg/")) << log;
+  EXPECT_EQ("", log) << "no request at all, not even the setup log";
+  EXPECT_NE(std::string::npos, run.DebugText().find("[Skellan] setup log skipped: ")) << run.DebugText();
   EXPECT_EQ("-8", CloseAndResult(&run, dialog));
   test_support::UnpinSite("{00000000-0000-0000-0000-0000000000f1}");
 }
