@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # corvale-logs on the access logs of a real run: the install manager installs
 # a site's modules from nginx (one package installs, one cannot be
-# downloaded, one fails its digest; three runs), nginx records the setup-log
-# requests in its combined format and in the operator guide's format, and the
-# report of either log, of the same log compressed, cut or garbled, counts
-# what the runs did. The HTML report parses as HTML and holds the JSON's
-# numbers.
+# downloaded, one fails its digest; the dialog test plays four runs), nginx
+# records the setup-log requests in its combined format and in the operator
+# guide's format, and the report of either log, of the same log compressed,
+# cut or garbled, counts what the runs did. The HTML report parses as HTML and
+# holds the JSON's numbers.
 source "$(dirname "$0")/lib.sh"
 : "${CORVALE_TEST_SERVER:?}" "${CORVALE_NATIVE_BUILD:?}"
 
@@ -15,6 +15,10 @@ if [ ! -x "$logs_tool" ]; then
   exit 1
 fi
 work="$CORVALE_WORK"
+# The dialog test's failure case: its runs each send three setup logs
+# (installed, download failed, digest failed).
+runs=4
+logs=$((3 * runs))
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -36,11 +40,11 @@ take_new_lines() {  # LOG START OUT
 for _ in $(seq 50); do
   take_new_lines "$CORVALE_TEST_SERVER/combined.log" "$combined_start" "$work/combined.log"
   take_new_lines "$CORVALE_TEST_SERVER/setuplog.log" "$guide_start" "$work/setuplog.log"
-  [ "$(wc -l <"$work/combined.log")" -ge 9 ] && [ "$(wc -l <"$work/setuplog.log")" -ge 9 ] && break
+  [ "$(wc -l <"$work/combined.log")" -ge $logs ] && [ "$(wc -l <"$work/setuplog.log")" -ge $logs ] && break
   sleep 0.1
 done
-expect_same "setup logs in the combined log" 9 "$(wc -l <"$work/combined.log")"
-expect_same "setup logs in the guide's log" 9 "$(wc -l <"$work/setuplog.log")"
+expect_same "setup logs in the combined log" $logs "$(wc -l <"$work/combined.log")"
+expect_same "setup logs in the guide's log" $logs "$(wc -l <"$work/setuplog.log")"
 
 report() {  # FORMAT FILE... (exit status in $report_status)
   set +e
@@ -49,7 +53,7 @@ report() {  # FORMAT FILE... (exit status in $report_status)
   set -e
 }
 
-# What the three runs did, read from the JSON report with the totals that
+# What the runs did, read from the JSON report with the totals that
 # depend on the input set aside.
 summary_of() {
   python3 - "$work/report.out" <<'PY'
@@ -74,16 +78,16 @@ PY
 report json "$work/combined.log"
 expect_same "report of the combined log" 0 "$report_status"
 expected=$(summary_of)
-expect_same "what the runs did" "setup_logs 9 malformed 0 other 0
-result 0000 installed 3
-result 0003 Cannot download Plug-in Setup File 3
-result 0017 cannot verify install package. 3
-module DeltaControl 1.2.3.4 3/0/3 0017:3
-module GammaControl 1.2.3.4 3/0/3 0003:3
-module BetaControl 1.2.3.4 3/3/0 
-machine failed 6 last 0017" "$(echo "$expected" | grep -v '^os \|^browser ')"
+expect_same "what the runs did" "setup_logs $logs malformed 0 other 0
+result 0000 installed $runs
+result 0003 Cannot download Plug-in Setup File $runs
+result 0017 cannot verify install package. $runs
+module DeltaControl 1.2.3.4 $runs/0/$runs 0017:$runs
+module GammaControl 1.2.3.4 $runs/0/$runs 0003:$runs
+module BetaControl 1.2.3.4 $runs/$runs/0 
+machine failed $((2 * runs)) last 0017" "$(echo "$expected" | grep -v '^os \|^browser ')"
 os_rows=$(echo "$expected" | grep -c '^os ' || true)
-expect_same "one OS, failing six times of nine" "1 6/9" "$os_rows $(echo "$expected" | sed -n 's/^os .* \([0-9]*\/[0-9]*\)$/\1/p')"
+expect_same "one OS, failing two of every three" "1 $((2 * runs))/$logs" "$os_rows $(echo "$expected" | sed -n 's/^os .* \([0-9]*\/[0-9]*\)$/\1/p')"
 
 report json "$work/setuplog.log"
 expect_same "the guide's log says the same" "$expected" "$(summary_of)"
@@ -94,10 +98,10 @@ expect_same "compressed log" "0 $expected" "$report_status $(summary_of)"
 
 # Cut in the middle of its last line: that line is malformed, the rest counts.
 last=$(tail -n 1 "$work/combined.log")
-head -n 8 "$work/combined.log" >"$work/cut.log"
+head -n $((logs - 1)) "$work/combined.log" >"$work/cut.log"
 printf '%s' "${last:0:$((${#last} / 2))}" >>"$work/cut.log"
 report json "$work/cut.log"
-expect_same "cut log" "0 setup_logs 8 malformed 1" "$report_status $(summary_of | head -n 1 | cut -d' ' -f1-4)"
+expect_same "cut log" "0 setup_logs $((logs - 1)) malformed 1" "$report_status $(summary_of | head -n 1 | cut -d' ' -f1-4)"
 
 # Garbage between the lines: counted as malformed, nothing else changes.
 {
@@ -105,7 +109,7 @@ expect_same "cut log" "0 setup_logs 8 malformed 1" "$report_status $(summary_of 
   head -c 3000 /dev/urandom | tr -d '\n'
   echo
   printf '\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\n'
-  tail -n 5 "$work/combined.log"
+  tail -n $((logs - 4)) "$work/combined.log"
 } >"$work/garbled.log"
 report json "$work/garbled.log"
 expect_same "garbled log" "0 $(echo "$expected" | sed '1s/malformed 0/malformed 2/')" "$report_status $(summary_of)"
