@@ -36,7 +36,7 @@ done
 # (by the PID the server script keeps) however the run ends.
 win_results="$win_build/bench-win-results.txt"
 if [ "$windows" = 1 ]; then
-  win_targets=(corvale_win_status_list_latency_bench corvale_win_install_bench corvale_win_peak_memory_bench
+  win_targets=(corvale_win_status_list_latency_bench corvale_win_status_list_profile_bench corvale_win_install_bench corvale_win_peak_memory_bench
     corvale_win_soak_bench)
   cmake -S . -B "$win_build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw32.cmake \
     -DCMAKE_BUILD_TYPE=Release -DCORVALE_THIRD_PARTY="$third" >/dev/null
@@ -55,29 +55,43 @@ if [ "$windows" = 1 ]; then
   : >"$win_results"
   for target in "${win_targets[@]}"; do
     echo "bench: $target (Wine)"
-    scripts/wine-run.sh "$WINEPREFIX" "$win_build/bin/$target.exe" | tr -d "\r" | grep "^result|" >>"$win_results"
+    # A program that fails leaves its rows "missing" in the report rather
+    # than losing the figures of the others.
+    scripts/wine-run.sh "$WINEPREFIX" "$win_build/bin/$target.exe" | tr -d "\r" | grep "^result|" >>"$win_results" ||
+      echo "bench: $target failed; its rows are reported missing" >&2
   done
   stop_windows_side
   trap - EXIT INT TERM
 fi
 
-# Rows: title | ours | reference | largest ratio (empty: none) | absolute goal in ms (empty: none)
-rows='SHA-256 of 1 MiB|BM_Sha256/1048576|BM_OpenSslSha256/1048576|10|
-SHA-256 of 1 KiB|BM_Sha256/1024|BM_OpenSslSha256/1024|10|
-MD5 of 1 MiB|BM_Md5/1048576|BM_OpenSslMd5/1048576|5|
-Base64 decode of 1 MiB|BM_Base64Decode/1048576|BM_OpenSslDecodeBlock/1048576|10|
-Opening an encrypted envelope, 1 MiB script|BM_OpenEnvelope/1048576|BM_MemcpyReference/1048576||50
-Opening a clear envelope, 1 MiB script|BM_OpenClearEnvelope/1048576|BM_MemcpyReference/1048576||50
-Setup-info parsing, 1 MiB|BM_ParseSetupInfo/1048576|BM_TinyXmlParseReference/1048576|3|
-Status list of 200 modules|BM_WriteStatusList/200|BM_AppendReference/200|10|10
-Setup-log reader, 64 MiB access log|BM_CorvaleLogsCommand/64/manual_time|BM_WcLinesCommand/64/manual_time||
-Setup-log reader, 1 GiB access log|BM_CorvaleLogsCommand/1024/manual_time|BM_WcLinesCommand/1024/manual_time||'
+# Rows: title | ours | reference | largest ratio (empty: none) | absolute
+# goal in ms (empty: none) | the goal as its issue states it (empty: made
+# from the two limits; "-": no goal) | stretch ratio (empty: none)
+rows='SHA-256 of 1 MiB|BM_Sha256/1048576|BM_OpenSslSha256/1048576|2.0||<= 2.0 (stretch <= 1.2)|1.2
+SHA-256 of 1 KiB|BM_Sha256/1024|BM_OpenSslSha256/1024|||-|
+SHA-256 of 1 MiB, portable code (processors without SHA extensions)|BM_Sha256Portable/1048576|BM_OpenSslSha256/1048576|||-|
+MD5 of 1 MiB|BM_Md5/1048576|BM_OpenSslMd5/1048576|1.43||<= 1.43|
+Base64 decode of 1 MiB|BM_Base64Decode/1048576|BM_OpenSslDecodeBlock/1048576|2.0||<= 2.0|
+Opening an encrypted envelope, 1 MiB script|BM_OpenEnvelope/1048576|BM_OpenSslDecodeAndSha256Reference/1048576|3.0||<= 3.0|
+Opening a clear envelope, 1 MiB script|BM_OpenClearEnvelope/1048576|BM_OpenSslDecodeAndSha256Reference/1048576|||-|
+Setup-info parsing, 1 MiB|BM_ParseSetupInfo/1048576|BM_TinyXmlParseReference/1048576|3||
+Status list of 200 modules|BM_WriteStatusList/200|BM_AppendReference/200|10|10|
+Setup-log reader, 64 MiB access log|BM_CorvaleLogsCommand/64/manual_time|BM_WcLinesCommand/64/manual_time|||-|
+Setup-log reader, 1 GiB access log|BM_CorvaleLogsCommand/1024/manual_time|BM_WcLinesCommand/1024/manual_time|||-|'
+
+# The processor's SHA extensions: our SHA-256 uses them where CPUID reports
+# them (both builds), as OpenSSL does.
+if grep -qw sha_ni /proc/cpuinfo; then
+  sha_ni="yes: both our builds (x86-64 natively, i686 under Wine) and OpenSSL use them"
+else
+  sha_ni="no: our SHA-256 runs its portable code"
+fi
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
 compiler=$(c++ --version | head -1)
 
 awk -F, -v rows="$rows" -v date="$(date -u '+%Y-%m-%d %H:%M UTC')" -v cpu="$cpu" -v cores="$(nproc)" \
-    -v load="$(cut -d' ' -f1-3 /proc/loadavg)" -v compiler="$compiler" '
+    -v load="$(cut -d' ' -f1-3 /proc/loadavg)" -v compiler="$compiler" -v sha_ni="$sha_ni" '
 function ns(value, unit) {
   if (unit == "us") return value * 1e3
   if (unit == "ms") return value * 1e6
@@ -106,6 +120,10 @@ END {
   print "run, so the ratio (our time / reference time, lower is better) carries"
   print "over between machines better than the times do."
   print ""
+  print "Processor features used: SHA extensions (SHA-NI) " sha_ni "."
+  print "The goals are those of the issues that set them, quoted; \"not met\" rows"
+  print "give the figure, and the floor that stops them is shown below the tables."
+  print ""
   print "| Measurement | Ours | Reference | Reference time | Ratio | Goal | Met |"
   print "|---|---|---|---|---|---|---|"
   n = split(rows, lines, "\n")
@@ -118,11 +136,14 @@ END {
     }
     ratio = time[ours] / time[ref]
     goal = ""; met = "yes"
-    if (f[4] != "") { goal = "ratio <= " f[4]; if (ratio > f[4] + 0) met = "no" }
+    if (f[4] != "") { goal = "ratio <= " f[4]; if (ratio > f[4] + 0) met = "not met" }
     if (f[5] != "") {
       goal = goal (goal == "" ? "" : ", ") "under " f[5] " ms"
-      if (time[ours] > f[5] * 1e6) met = "no"
+      if (time[ours] > f[5] * 1e6) met = "not met"
     }
+    if (f[6] != "") goal = f[6]
+    if (f[6] == "-") { goal = "none set"; met = "-" }
+    if (f[7] != "" && met == "yes") met = ratio <= f[7] + 0 ? "yes, stretch goal too" : "yes, stretch goal not met"
     printf "| %s | %s | `%s` | %s | %.2f | %s | %s |\n", f[1], show(time[ours]), ref, show(time[ref]), ratio, goal, met
   }
 }' "$results" >"$report.tmp"
@@ -132,13 +153,20 @@ cat >>"$report.tmp" <<'NOTES'
 ## What the references are
 
 - Digests: OpenSSL's `EVP_Digest` with SHA-256 and MD5 on the same bytes.
-  OpenSSL uses the processor's SHA extensions where present, which our
-  portable code does not; hence the generous goal.
+  OpenSSL uses the processor's SHA extensions where present, and so does
+  our SHA-256 (chosen once per process from CPUID, in both builds); the
+  portable row is our code with the extensions turned off through its test
+  seam, what a processor without them (every Windows XP-era one) runs.
+  MD5 is portable C++ in both (OpenSSL's is assembly on x86-64).
 - Base64: OpenSSL's `EVP_DecodeBlock` on the same one-line text into a
   ready buffer; ours also allocates the result and checks the padding rules.
-- Envelopes: `memcpy` of the script, the least any reader of the script
-  does. The goal is absolute: a setup info is tens of KiB, so 50 ms per MiB
-  is far below anything a page would notice.
+- Envelopes: OpenSSL's `EVP_DecodeBlock` of the base64 of the 1 MiB script
+  plus OpenSSL's SHA-256 of the script, the least an opening must do. Ours
+  finds the blocks, decodes the encrypted block where it lies in the
+  envelope (line breaks skipped, not first removed in a copy), decrypts in
+  that buffer, hashes the script there followed by the GUID bytes (no
+  joined copy), and copies it out once it is verified; every buffer that
+  held the key, the digest or the decrypted script is wiped.
 - Setup info: a plain TinyXML parse of the same text (`TiXmlDocument::Parse`);
   ours parses with TinyXML too and then builds and cleans the module records.
 - Status list: the same bytes built by appending ready pieces (each module's
@@ -181,12 +209,19 @@ is built Release here.
 NOTES
 
 # Windows rows: title | ours | reference | what the reference is | largest
-# ratio | absolute goal in ms | largest increase in MiB (empty: none)
-win_rows='Status list of 200 modules of every type|status_list_200|envelope_download_200|bare download of the same envelope||100|
-Status list of 200 modules, no services|status_list_200_no_services|envelope_download_200_no_services|bare download of the same envelope||100|
-Installing 10 setup-program packages|install_10|download_and_run_10|the same downloads saved and run by hand|1.5||
-Peak working set, status list of 200 modules|peak_status_list_200|peak_library|process that only loads `Corvale.dll`|||4
-Peak working set, installing a 100 MiB package|peak_package_100m|peak_idle|process that does nothing|||8'
+# ratio | absolute goal in ms | largest increase in MiB (empty: none) | the
+# goal as its issue states it (empty: made from the limits; "-": no goal)
+win_rows='Status list of 200 modules of every type (the site of this report)|status_list_200|envelope_download_200|bare download of the same envelope|10|||<= 10
+Status list of 200 modules, no services (the site of this report)|status_list_200_no_services|envelope_download_200_no_services|bare download of the same envelope|5|||<= 5
+Status list, independent 200-module site without services (controls, plug-ins, registry-located programs, bridge modules in equal parts, one in eight present)|profile_mixed|profile_mixed_download|bare download of the same envelope|5|||<= 5
+Breakdown: 200 ActiveX controls, one in eight present|profile_controls|profile_controls_download|bare download of the same envelope||||-
+Breakdown: 200 plug-ins, one in eight present|profile_plugins|profile_plugins_download|bare download of the same envelope||||-
+Breakdown: 200 registry-located programs, one in eight present|profile_programs|profile_programs_download|bare download of the same envelope||||-
+Breakdown: 200 bridge modules, one in eight present|profile_bridge|profile_bridge_download|bare download of the same envelope||||-
+Breakdown: 200 services, none present|profile_services|profile_services_download|bare download of the same envelope||||-
+Installing 10 setup-program packages|install_10|download_and_run_10|the same downloads saved and run by hand|1.5|||
+Peak working set, status list of 200 modules|peak_status_list_200|peak_library|process that only loads `Corvale.dll`|||4|
+Peak working set, installing a 100 MiB package|peak_package_100m|peak_idle|process that does nothing|||8|'
 
 if [ "$windows" = 1 ]; then
   wine_version=$(wine --version 2>/dev/null || echo "Wine")
@@ -223,19 +258,66 @@ END {
     ratio = value[ours] / value[ref]
     shown = show(value[ours], unit[ours])
     goal = ""; met = "yes"
-    if (f[5] != "") { goal = "ratio <= " f[5]; if (ratio > f[5] + 0) met = "no" }
+    if (f[5] != "") { goal = "ratio <= " f[5]; if (ratio > f[5] + 0) met = "not met" }
     if (f[6] != "") {
       goal = goal (goal == "" ? "" : ", ") "under " f[6] " ms"
-      if (value[ours] > f[6] + 0) met = "no"
+      if (value[ours] > f[6] + 0) met = "not met"
     }
     if (f[7] != "") {
       increase = value[ours] - value[ref]
       shown = shown sprintf(" (+%.1f MiB)", increase)
       goal = goal (goal == "" ? "" : ", ") "increase under " f[7] " MiB"
-      if (increase > f[7] + 0) met = "no"
+      if (increase > f[7] + 0) met = "not met"
     }
+    if (f[8] != "") goal = f[8]
+    if (f[8] == "-") { goal = "none set (where the time goes)"; met = "-" }
     printf "| %s | %s | %s | %s | %.2f | %s | %s |\n", f[1], shown, f[4], show(value[ref], unit[ref]), ratio, goal, met
   }
+}' "$win_results" >>"$report.tmp"
+
+  # The floors: single calls of the system services a module lookup is made
+  # of, timed alone in the same run (corvale_win_status_list_profile_bench),
+  # and what they add up to for each status-list row with a goal: the calls
+  # no list can avoid (one registry open per module's key, one version
+  # resource per present file, one service-manager connection and one open
+  # per service, one process list when a present program is checked), with
+  # the download.
+  awk -F'|' '
+$1 == "result" { value[$2] = $3 }
+function floor_row(title, list, download, registry_reads, version_reads, process_lists, service_lookups, goal) {
+  if (!(list in value) || !(download in value) || !("floor_version_resource" in value)) return
+  ms = value[download] + (registry_reads * value["floor_registry_absent_key"] + version_reads * value["floor_version_resource"] + \
+       process_lists * value["floor_process_list"]) / 1000
+  if (service_lookups > 0) ms += (value["floor_service_manager_connection"] + service_lookups * value["floor_service_lookup_on_held_connection"]) / 1000
+  printf "| %s | %.1f ms (ratio %.2f) | %.1f ms (ratio %.2f) | %d registry opens, %d version resources, %d process lists, %d services | %s |\n", \
+    title, value[list], value[list] / value[download], ms, ms / value[download], registry_reads, version_reads, process_lists, service_lookups, goal
+}
+END {
+  if (!("floor_version_resource" in value)) exit
+  print ""
+  print "### Floors under Wine, measured in the same run"
+  print ""
+  print "Single calls, each the median of five rounds of 200 calls:"
+  print ""
+  print "| Call | Time |"
+  print "|---|---|"
+  printf "| registry: open an absent key (`RegReadString` of a control that is not registered) | %.0f us |\n", value["floor_registry_absent_key"]
+  printf "| registry: read a value under HKEY_CLASSES_ROOT | %.0f us |\n", value["floor_registry_hkcr_present_value"]
+  printf "| registry: read a value under HKEY_LOCAL_MACHINE | %.0f us |\n", value["floor_registry_hklm_present_value"]
+  printf "| one file version resource (`GetFileVersionInfoW`, item query) | %.0f us |\n", value["floor_version_resource"]
+  printf "| file attributes of a local file | %.0f us |\n", value["floor_file_attributes"]
+  printf "| process list (`EnumProcesses` and each process image name) | %.0f us |\n", value["floor_process_list"]
+  printf "| service-manager connection (`OpenSCManagerW`) | %.0f us |\n", value["floor_service_manager_connection"]
+  printf "| service lookup on a held connection (`OpenServiceW`, configuration) | %.0f us |\n", value["floor_service_lookup_on_held_connection"]
+  print ""
+  print "What those calls add up to for each status list with a goal (the download"
+  print "included), against the list itself:"
+  print ""
+  print "| Status list | Measured | Floor of its system calls | Calls counted | Goal |"
+  print "|---|---|---|---|---|"
+  floor_row("every type, site of this report (40 services, 10 controls sharing one file)", "status_list_200", "envelope_download_200", 160, 1, 0, 40, "<= 10")
+  floor_row("no services, site of this report (10 controls sharing one file)", "status_list_200_no_services", "envelope_download_200_no_services", 200, 1, 0, 0, "<= 5")
+  floor_row("independent site, 25 of 200 present, each its own file", "profile_mixed", "profile_mixed_download", 200, 25, 1, 0, "<= 5")
 }' "$win_results" >>"$report.tmp"
   cat >>"$report.tmp" <<'NOTES'
 
@@ -245,21 +327,36 @@ END {
   process, with the page properties a page sets, for a site of 200 modules
   sealed with `corvale-seal` and served by nginx; the reference is the bare
   WinInet download of the same envelope (`DownloadToString`), the least any
-  status list takes. The site has every module type in turn (controls,
-  plug-ins, services, registry-located programs, bridge modules; every
-  fourth control installed); the second row leaves the services out. The
-  goal is absolute: a page waits for the list before it shows anything, and
-  100 ms is about where a wait stops feeling immediate. On loopback the
-  download takes a millisecond or so, far less than on any real network, so
-  the ratio says how much of the wait is ours but is not itself a goal.
-- Service modules: each is located through the service manager twice
-  (once for its status, once more for the installed version the list
-  shows). Under Wine a service-manager connection takes about 3.5 ms,
-  opening a service on a connection already held about 0.2 ms; the list
-  therefore holds one connection for all its lookups. Before that, every
-  lookup connected anew and the first row took 170 to 780 ms (200 ms in a
-  quiet run), missing its goal; the services, a fifth of the site, still
-  make up most of the difference between the first two rows.
+  status list takes. The site of this report has every module type in turn
+  (controls, plug-ins, services, registry-located programs, bridge modules;
+  every fourth control installed, all with `Corvale.dll` as their file);
+  the second row leaves the services out. The independent site and the
+  breakdown rows come from `corvale_win_status_list_profile_bench`: sites
+  of one type each and a mixed one, one module in eight present with a file
+  of its own (a copy of a fixture DLL with a version resource) and
+  registered as its type needs (controls also allowed in Internet
+  Explorer), the program checking that exactly those are found. On
+  loopback the download takes a few milliseconds, far less than on any
+  real network, so every ratio here is a hard one.
+- One list, one look at the machine: within a status list (and the install
+  manager's list) a `LookupSession` keeps the registry answers, each file's
+  version block, the process list and each module's located copy, so a
+  module's status and the version the list shows no longer locate it twice,
+  a plug-in's MimeType is read once per file rather than once per plug-in
+  module per registered plug-in, and programs checked for running share one
+  process list. Before it, the same program measured the independent site
+  at about 11.7 s and the plug-ins alone at about 60 s under the load of
+  that run (every plug-in module read the version resource of every
+  registered plug-in, twice); the version block is also read with one
+  `GetFileVersionInfoW` instead of a size query and a read (the size query
+  alone took about 4.6 ms under Wine, the read about 1.9 ms).
+- What stops the goals under Wine is the floor table above: a file's
+  version resource costs about as much as the whole download of the
+  envelope, a registry open tens of microseconds, a service lookup on a
+  held connection about a millisecond and a service-manager connection
+  several; none of these is ours to shorten without reading the files and
+  the service database past the system. The services, a fifth of the first
+  site, make up most of the difference between its first two rows.
 - Installs: `InstallModule`, the install manager's own code (download,
   SHA-256 check of the saved file, start of the setup program through the
   shell, wait), for 10 packages of a setup program that exits at once,

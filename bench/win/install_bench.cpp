@@ -13,6 +13,7 @@
 #include "core/hex_digest.h"
 #include "core/sha256.h"
 #include "core/text_util.h"
+#include "core/win/registry.h"
 #include "core/win/http_download.h"
 #include "core/win/scoped_handles.h"
 #include "core/win/wide_text.h"
@@ -55,6 +56,22 @@ void RunDirectly(const std::wstring& program, const std::wstring& folder) {
   if (code != 0) Fail("the setup program ended with " + std::to_string(code));
 }
 
+// The MimeType of the fixture version_single.dll.
+const char kPluginMime[] = "application/x-corvale-single";
+
+// Keeps the setup-log report of a failed install, for the failure message.
+class FailureReporter : public InstallReporter {
+ public:
+  void SetStatusMessage(int) override {}
+  void SendProgress(int) override {}
+  void SendSetupLog(int result_code, const std::wstring& failure) override {
+    code = result_code;
+    detail = failure;
+  }
+  int code = 0;
+  std::wstring detail;
+};
+
 struct Round {
   double installer = 0;  // seconds for all packages
   double by_hand = 0;
@@ -69,8 +86,10 @@ Round TimeRound(const std::vector<ModuleInfo>& modules, const ParameterMap& para
   Round round;
   for (size_t i = 0; i < modules.size(); ++i) {
     Stopwatch installer;
-    if (InstallModule(&modules[i], installer_folder, parameters, nullptr) != 1) {
-      Fail("InstallModule failed for " + modules[i].cab);
+    FailureReporter reporter;
+    if (InstallModule(&modules[i], installer_folder, parameters, &reporter) != 1) {
+      Fail("InstallModule failed for " + modules[i].cab + ": setup-log code " + std::to_string(reporter.code) + " " +
+           ToNarrow(reporter.detail));
     }
     round.installer += installer.Seconds();
 
@@ -108,9 +127,20 @@ int Run() {
     module.version = "1.0.0.0";
     module.cab = "pkg/" + PackageName(i);
     module.hash = hash;
-    module.clsid = "application/x-corvale-quick-setup";  // a plug-in: nothing to repair afterwards
+    // A plug-in (nothing to repair afterwards) that the check after setup
+    // finds: the fixture file registered below declares this MimeType.
+    module.clsid = kPluginMime;
     module.status = 1;
     urls.push_back(server.Url("/bench/pkg/" + PackageName(i)));
+  }
+
+  // The installer looks for the module once its setup program has run; the
+  // quick setup program installs nothing, so the plug-in is registered
+  // beforehand.
+  const std::string plugin_key = "Software\\MozillaPlugins\\@corvale/bench-quick-setup";
+  if (RegWriteString(HKEY_CURRENT_USER, plugin_key, "Path",
+                     testing::BinaryDirectory() + "\\fixtures\\version_single.dll", 0) != 0) {
+    Fail("the plug-in could not be registered");
   }
 
   // One untimed round starts the connections and the first processes.
@@ -122,6 +152,7 @@ int Run() {
     installs.push_back(round.installer);
     by_hand.push_back(round.by_hand);
   }
+  RegDeleteTree(HKEY_CURRENT_USER, plugin_key, 0);
   PrintResult("install_10", Median(installs) * 1e3, "ms");
   PrintResult("download_and_run_10", Median(by_hand) * 1e3, "ms");
   return 0;

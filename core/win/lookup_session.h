@@ -43,6 +43,8 @@ class LookupSession {
   bool processes_taken = false;
   bool processes_listed = false;  // EnumProcesses succeeded
   std::vector<std::string> process_images;
+  // GetDriveTypeW answers by lower-case drive letter.
+  std::map<char, unsigned> drive_types;
   // Located modules by a key naming the module and the item read.
   std::map<std::string, LocatedFile> located;
 
