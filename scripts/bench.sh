@@ -241,7 +241,8 @@ END {
   print mingw ", Release; run under " wine
   print "in a 64-bit prefix (the 32-bit programs under WOW64), against nginx on"
   print "127.0.0.1. Times are the median wall time (QueryPerformanceCounter: network"
-  print "and process starts are part of them) of 15 status lists or 7 rounds of"
+  print "and process starts are part of them) of 15 status lists (9 for the independent"
+  print "site and the breakdown rows) or 7 rounds of"
   print "installs, each after one untimed round; memory figures are the median of"
   print "three processes each."
   print ""
