@@ -139,7 +139,7 @@ int Run() {
   // beforehand.
   const std::string plugin_key = "Software\\MozillaPlugins\\@corvale/bench-quick-setup";
   if (RegWriteString(HKEY_CURRENT_USER, plugin_key, "Path",
-                     testing::BinaryDirectory() + "\\fixtures\\version_single.dll", 0) != 0) {
+                     test_support::BinaryDirectory() + "\\fixtures\\version_single.dll", 0) != 0) {
     Fail("the plug-in could not be registered");
   }
 
