@@ -225,12 +225,18 @@ class FileSink : public BodySink {
     created_ = true;
     return 0;
   }
+  // A write that takes only part of the piece (a nearly full disk does
+  // that) is followed by one for the rest, which then tells why it failed.
   int Take(const char* data, DWORD size) override {
-    DWORD written = 0;
-    if (!WriteFile(file_.Get(), data, size, &written, NULL) || written != size) {
-      DWORD error = GetLastError();
-      Failed(kLineWriteFile, error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error);
-      return kDownloadSaveFailed;
+    while (size > 0) {
+      DWORD written = 0;
+      if (!WriteFile(file_.Get(), data, size, &written, NULL) || written == 0) {
+        DWORD error = GetLastError();
+        Failed(kLineWriteFile, error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error);
+        return kDownloadSaveFailed;
+      }
+      data += written;
+      size -= written;
     }
     return 0;
   }

@@ -920,9 +920,6 @@ TEST_F(HttpInstallDialogTest, FailuresAreReportedAndEndSinglePurposeRuns) {
   delta.hash = Sha256Hex("another package");
   SiteModule helped = delta;
   helped.help_url = "http://help.example.test/corvale?module=delta";
-  // A help "URL" that is a program (on a share in the field) is never run.
-  SiteModule program_help = delta;
-  program_help.help_url = help;
   // The shell opens http pages with what the registry names; here the
   // marker program stands in for the browser.
   const std::string kHttpCommand = "http\\shell\\open\\command";
@@ -943,7 +940,6 @@ TEST_F(HttpInstallDialogTest, FailuresAreReportedAndEndSinglePurposeRuns) {
       {"1", delta, report, false},
       {"2", delta, report, true},
       {"1", helped, report + "\n** ** The press of a [ok] button will open the Help page. ** **", false},
-      {"1", program_help, report + "  * Help (not opened) :\n    ** [" + help + "]", false},
   };
   for (const Case& c : cases) {
     DeleteFileA(marker.c_str());
@@ -982,6 +978,34 @@ TEST_F(HttpInstallDialogTest, FailuresAreReportedAndEndSinglePurposeRuns) {
   }
   DeleteFileA(marker.c_str());
   RegWriteString(HKEY_CLASSES_ROOT, kHttpCommand, "", browser, 0);
+}
+
+// A help "URL" that is a program (on a share in the field) is never run by
+// the elevated manager: the report shows it as text and offers no help page.
+TEST_F(HttpInstallDialogTest, HelpThatIsNoWebPageIsShownAndNeverOpened) {
+  std::string marker = testing::BinaryDirectory() + "\\help_page_opened.txt";
+  std::string help = testing::BinaryDirectory() + "\\help_page_marker.exe";
+  DeleteFileA(marker.c_str());
+  SiteModule delta = {"DeltaControl", "{D1A0B2C3-0000-4000-8000-0000000000A4}", "N", "delta.dat"};
+  delta.hash = Sha256Hex("another package");
+  delta.help_url = help;
+  Publish("helptext", {delta});
+  MessageBoxWatcher boxes(kCaption, true);
+  ManagerRun run(Parameters("helptext", "1", ""));
+  HWND dialog = run.Dialog();
+  ASSERT_NE(nullptr, dialog);
+  Press(dialog, kInstallButton);
+  ASSERT_TRUE(WaitFor(&run, [&] { return boxes.Seen().size() >= 3; }));
+  std::vector<std::string> texts = Texts(boxes.Seen());
+  EXPECT_EQ("The following error occurred during the installation\n"
+            "[DeltaControl]  * Raise Error : [failed verify]\n"
+            "  * DownLoad URL :\n    ** [" + server_url_ + "pkg/delta.dat]"
+            "  * Help (not opened) :\n    ** [" + help + "]",
+            texts[1]);
+  EXPECT_EQ("1", CloseAndResult(&run, dialog));
+  Sleep(500);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(marker.c_str()));
+  DeleteFileA(marker.c_str());
 }
 
 // While a worker runs, closing the dialog would free the rows under it: the
