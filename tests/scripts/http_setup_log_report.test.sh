@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # corvale-logs on the access logs of a real run: the install manager installs
 # a site's modules from nginx (one package installs, one cannot be
-# downloaded, one fails its digest; the dialog test plays four runs), nginx
+# downloaded, one fails its digest; the dialog test plays three runs), nginx
 # records the setup-log requests in its combined format and in the operator
 # guide's format, and the report of either log, of the same log compressed,
 # cut or garbled, counts what the runs did. The HTML report parses as HTML and
@@ -17,7 +17,7 @@ fi
 work="$CORVALE_WORK"
 # The dialog test's failure case: its runs each send three setup logs
 # (installed, download failed, digest failed).
-runs=4
+runs=3
 logs=$((3 * runs))
 rm -rf "$work"
 mkdir -p "$work"

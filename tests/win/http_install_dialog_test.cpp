@@ -983,8 +983,8 @@ TEST_F(HttpInstallDialogTest, FailuresAreReportedAndEndSinglePurposeRuns) {
 // A help "URL" that is a program (on a share in the field) is never run by
 // the elevated manager: the report shows it as text and offers no help page.
 TEST_F(HttpInstallDialogTest, HelpThatIsNoWebPageIsShownAndNeverOpened) {
-  std::string marker = testing::BinaryDirectory() + "\\help_page_opened.txt";
-  std::string help = testing::BinaryDirectory() + "\\help_page_marker.exe";
+  std::string marker = test_support::BinaryDirectory() + "\\help_page_opened.txt";
+  std::string help = test_support::BinaryDirectory() + "\\help_page_marker.exe";
   DeleteFileA(marker.c_str());
   SiteModule delta = {"DeltaControl", "{D1A0B2C3-0000-4000-8000-0000000000A4}", "N", "delta.dat"};
   delta.hash = Sha256Hex("another package");
