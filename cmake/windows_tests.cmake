@@ -32,6 +32,27 @@ add_dependencies(corvale_win_tests Corvale PontaraClient pontara-host)
 gtest_add_tests(TARGET corvale_win_tests SOURCES ${WIN_TEST_SOURCES} TEST_PREFIX "win."
                 TEST_LIST _win_tests)
 set_tests_properties(${_win_tests} PROPERTIES TIMEOUT 120)
+
+# The tests run the programs where users have them: copied into an install
+# folder below "Program Files (x86)" whose name has blanks, parentheses and
+# a character outside ASCII ("·", which the Western code page 1252 and the
+# Korean code page 949 both hold, so that the English and the Korean runs
+# can name it in their narrow texts), with the working folder below it. The
+# test program finds its install folder beside itself. Wine names the files
+# in the Unix locale's character set: the runs get a UTF-8 one.
+set(CORVALE_TEST_INSTALL_FOLDER "${CORVALE_WINEPREFIX}/drive_c/Program Files (x86)/Tovarel (Test) · Corvale")
+add_test(NAME install.test_folder COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/test-install-folder.sh
+         ${CORVALE_WINEPREFIX} ${CMAKE_BINARY_DIR}/bin ${CORVALE_TEST_INSTALL_FOLDER})
+set_tests_properties(install.test_folder PROPERTIES FIXTURES_SETUP test_install_folder TIMEOUT 120
+                     ENVIRONMENT "LC_ALL=C.UTF-8")
+# corvale_runs_installed(TEST...): those tests start the programs from the
+# install folder.
+function(corvale_runs_installed)
+  set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED test_install_folder)
+  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT "LC_ALL=C.UTF-8"
+               "CORVALE_BUILT_BIN=${CMAKE_BINARY_DIR}/bin" "CORVALE_INSTALLED_BIN=${CORVALE_TEST_INSTALL_FOLDER}")
+endfunction()
+corvale_runs_installed(${_win_tests})
 # Fault runs wait out the downloader's 30 s receive time-out.
 set(_slow_tests ${_win_tests})
 list(FILTER _slow_tests INCLUDE REGEX "^win\\.(Fault|HttpFault)")
@@ -103,10 +124,10 @@ foreach(_script ${SCRIPT_TESTS})
   get_filename_component(_name ${_script} NAME)
   string(REGEX REPLACE "\\.test\\.sh$" "" _name ${_name})
   add_test(NAME script.${_name} COMMAND bash ${_script})
-  set_tests_properties(script.${_name} PROPERTIES TIMEOUT 300 ENVIRONMENT
-    "CORVALE_BIN=${CMAKE_BINARY_DIR}/bin;CORVALE_SOURCE=${CMAKE_SOURCE_DIR};WINEPREFIX=${CORVALE_WINEPREFIX};CORVALE_WINE_RUN=${CMAKE_SOURCE_DIR}/scripts/wine-run.sh;CORVALE_WORK=${CMAKE_BINARY_DIR}/test-work/${_name};CORVALE_NATIVE_BUILD=${CORVALE_NATIVE_BUILD}")
+  set_tests_properties(script.${_name} PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED test_install_folder ENVIRONMENT
+    "LC_ALL=C.UTF-8;CORVALE_BIN=${CORVALE_TEST_INSTALL_FOLDER};CORVALE_SOURCE=${CMAKE_SOURCE_DIR};WINEPREFIX=${CORVALE_WINEPREFIX};CORVALE_WINE_RUN=${CMAKE_SOURCE_DIR}/scripts/wine-run.sh;CORVALE_WORK=${CMAKE_BINARY_DIR}/test-work/${_name};CORVALE_NATIVE_BUILD=${CORVALE_NATIVE_BUILD}")
   if(_name MATCHES "^http_")
-    set_tests_properties(script.${_name} PROPERTIES FIXTURES_REQUIRED http_server)
+    set_property(TEST script.${_name} APPEND PROPERTY FIXTURES_REQUIRED http_server)
     set_property(TEST script.${_name} APPEND PROPERTY ENVIRONMENT
                  "CORVALE_TEST_SERVER=${CORVALE_TEST_SERVER_DIR}")
   endif()
@@ -137,7 +158,7 @@ function(corvale_uninstaller_tests)
   if(NOT _tests)
     return()
   endif()
-  set_tests_properties(${_tests} PROPERTIES RESOURCE_LOCK corvale_product_keys ENVIRONMENT "LC_ALL=C.UTF-8")
+  set_tests_properties(${_tests} PROPERTIES RESOURCE_LOCK corvale_product_keys)
   if(TEST script.uninstaller_links)
     set_tests_properties(script.uninstaller_links PROPERTIES RESOURCE_LOCK corvale_product_keys)
   endif()
@@ -150,7 +171,9 @@ function(corvale_uninstaller_tests)
   add_test(NAME ${_korean} COMMAND corvale_win_tests
            --gtest_filter=UninstallerTest.YesRemovesEverythingAndReportsCompletion)
   set_tests_properties(${_korean} PROPERTIES RESOURCE_LOCK corvale_product_keys TIMEOUT 120
-                       FIXTURES_REQUIRED korean_locale
-                       ENVIRONMENT "LOCPATH=${_locales};LC_ALL=ko_KR.UTF-8;CORVALE_EXPECT_LANGUAGE=korean")
+                       FIXTURES_REQUIRED korean_locale)
+  corvale_runs_installed(${_korean})
+  set_property(TEST ${_korean} APPEND PROPERTY ENVIRONMENT
+               "LOCPATH=${_locales}" "LC_ALL=ko_KR.UTF-8" "CORVALE_EXPECT_LANGUAGE=korean")
 endfunction()
 corvale_uninstaller_tests()

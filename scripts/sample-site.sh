@@ -2,7 +2,9 @@
 # The main job: a page's whole road on a sample site served from 127.0.0.1.
 #
 #  1. sets up what is missing and builds the Windows deliverables;
-#  2. installs Corvale with its installer into a Wine prefix of its own;
+#  2. installs Corvale with its installer into a Wine prefix of its own, in
+#     a folder below "Program Files (x86)" whose name has blanks,
+#     parentheses and a character outside ASCII, as users' folders may;
 #  3. publishes a sample site on nginx: a sealed setup info, an ActiveX
 #     control in a CAB and a setup program, and a log sink;
 #  4. runs a page session through the stand-in host: the status list;
@@ -14,6 +16,9 @@
 # With DISPLAY set the install manager appears there; otherwise on an Xvfb
 # display of its own.
 set -euo pipefail
+# Wine names files in the Unix locale's character set: a UTF-8 one, so that
+# the install folder's name can be written.
+export LC_ALL=C.UTF-8
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
@@ -65,8 +70,12 @@ fi
 step "Installing Corvale with CorvaleSetup.exe /S"
 rm -rf "$work"
 mkdir -p "$work"
-run "$bin/CorvaleSetup.exe" /S
-install_dir="C:\\Program Files (x86)\\Tovarel\\Corvale"
+install_dir="C:\\Program Files (x86)\\Tovarel · Corvale (Sample)"
+install_unix="$prefix/drive_c/Program Files (x86)/Tovarel · Corvale (Sample)"
+# The installer takes its folder unquoted, blanks and all, as the last
+# switch: the command line is handed over as it is through cmd.
+run cmd /c "$(winpath "$bin/CorvaleSetup.exe") /S /D=$install_dir"
+[ -f "$install_unix/CorvaleAdm.exe" ] || { echo "installation into $install_dir failed" >&2; exit 1; }
 note "installed into $install_dir (Wine prefix $prefix)"
 
 step "Publishing the sample site on nginx (127.0.0.1)"
@@ -161,11 +170,11 @@ grep ' /ok/setuplog' "$site/access.log" | awk '{print $3}' |
 step "Uninstalling Corvale (UnInstallCorvale.exe /s)"
 # The bridge framework's own uninstaller for our component is outside the
 # product; a stand-in plays it here.
-bridge_dir="$prefix/drive_c/Program Files (x86)/Tovarel/Corvale/bridge/Pontara/corvale"
+bridge_dir="$install_unix/bridge/Pontara/corvale"
 mkdir -p "$bridge_dir"
 cp "$bin/fake_bridge_uninstaller.exe" "$bridge_dir/UnInstallPontara.exe"
 CORVALE_FAKE_BRIDGE_RECORD=$(winpath "$work/bridge-uninstall.txt") run "$install_dir\\UnInstallCorvale.exe" /s
-left=$(ls "$prefix/drive_c/Program Files (x86)/Tovarel/Corvale" 2>/dev/null | tr '\n' ' ')
+left=$(ls "$install_unix" 2>/dev/null | tr '\n' ' ')
 note "left in the install folder: ${left:-nothing}"
 reply=$(printf '%s\n' 'call {"tabid":"tab1","exfunc":{"fname":"CheckStatus","args":[]}}' | host_session 2>/dev/null || true)
 note "the bridge now answers: ${reply:-nothing (plug-in gone)}"

@@ -31,4 +31,12 @@ mkdir -p "$prefix"
     wineboot </dev/null >/dev/null 2>&1 9>&- || true
   fi
 ) 9>"$prefix.lock"
+# The Windows tests run the programs from their install folder in the prefix
+# (scripts/test-install-folder.sh put them there): a program of the build's
+# bin folder is started from its copy there.
+if [ -n "${CORVALE_BUILT_BIN:-}" ] && [ -n "${CORVALE_INSTALLED_BIN:-}" ]; then
+  case "$1" in
+    "$CORVALE_BUILT_BIN"/*) program=$CORVALE_INSTALLED_BIN/${1#"$CORVALE_BUILT_BIN"/}; shift; set -- "$program" "$@" ;;
+  esac
+fi
 exec wine "$@"

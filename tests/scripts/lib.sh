@@ -9,8 +9,14 @@ failures=0
 
 wine_run() { "$CORVALE_WINE_RUN" "$WINEPREFIX" "$@"; }
 
-# Windows form of a Unix path (Z:\...).
-win_path() { printf 'Z:%s' "$(printf '%s' "$1" | tr '/' '\\')"; }
+# Windows form of a Unix path: C:\... inside the prefix's drive C, Z:\...
+# elsewhere.
+win_path() {
+  case "$1" in
+    "$WINEPREFIX"/drive_c/*) printf 'C:\\%s' "$(printf '%s' "${1#"$WINEPREFIX"/drive_c/}" | tr '/' '\\')" ;;
+    *) printf 'Z:%s' "$(printf '%s' "$1" | tr '/' '\\')" ;;
+  esac
+}
 
 # The product's install-directory value, written in the 32-bit registry view
 # the 32-bit deliverables read.

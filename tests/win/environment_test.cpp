@@ -218,5 +218,20 @@ TEST_F(EnvironmentTest, PathMacrosFollowTheOsProperties) {
   EXPECT_EQ(windir + "\\syswow64", ExpandPathMacros("{system32Dir}", true, true));
 }
 
+// The programs under test run from an install folder like users' ones:
+// below "Program Files (x86)", with blanks, parentheses and a character
+// outside ASCII in its name, so that every path the product builds from
+// it (working folder, manager, packages) has them too.
+TEST(TestInstallFolder, HasBlanksParenthesesAndACharacterOutsideAscii) {
+  std::string folder = testing_support::TestBinDir();
+  EXPECT_EQ(0u, folder.find("C:\\Program Files (x86)\\")) << folder;
+  std::string name = folder.substr(folder.rfind('\\') + 1);
+  EXPECT_NE(std::string::npos, name.find(' ')) << name;
+  EXPECT_NE(std::string::npos, name.find('(')) << name;
+  bool outside_ascii = false;
+  for (char c : name) outside_ascii = outside_ascii || static_cast<unsigned char>(c) >= 0x80;
+  EXPECT_TRUE(outside_ascii) << name;
+}
+
 }  // namespace
 }  // namespace corvale

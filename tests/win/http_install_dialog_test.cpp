@@ -1019,7 +1019,7 @@ TEST_F(HttpInstallDialogTest, CloseWaitsForTheRunningWorker) {
   SiteModule slow = {"SlowSetup", kSlowSetupModule, "N", "slow_setup.exe"};
   slow.content = test_support::ReadWholeFile(testing_support::FixturePath("idle_program.exe"));
   ASSERT_FALSE(slow.content.empty());
-  slow.option = "4 " + installed;
+  slow.option = "4 &quot;" + installed + "&quot;";  // the folder's name has blanks
   Publish("slow", {slow});
   MessageBoxWatcher boxes(kCaption, true);
   ManagerRun run(Parameters("slow", "1", ""));
@@ -1476,7 +1476,7 @@ TEST_F(HttpFaultInstallDialogTest, ManagerKilledMidInstallThenTheNextRunSucceeds
   SiteModule slow = {"SlowSetup", kSlowSetupModule, "N", "slow_setup.exe"};
   slow.content = test_support::ReadWholeFile(testing_support::FixturePath("idle_program.exe"));
   ASSERT_FALSE(slow.content.empty());
-  slow.option = "3 " + started;
+  slow.option = "3 &quot;" + started + "&quot;";  // the folder's name has blanks
   Publish("killed", {slow});
   sites_.push_back("killed");
   std::string hash;

@@ -12,6 +12,7 @@
 
 #include "core/exit_result_key.h"
 #include "core/win/registry.h"
+#include "core/win/wide_text.h"
 #include "tests/win/support/debug_output.h"
 #include "tests/win/support/denied_key.h"
 #include "tests/win/support/fixture_files.h"
@@ -418,7 +419,7 @@ class ManagerStartUpTest : public ::testing::Test {
  protected:
   // Runs CorvaleAdm.exe with `parameters`; false when it did not end in time.
   bool Run(const std::string& parameters, DWORD* pid) {
-    std::wstring line = L"\"" + Wide(BinaryDirectory() + "\\CorvaleAdm.exe") + L"\" " + Wide(parameters);
+    std::wstring line = L"\"" + ToWide(BinaryDirectory() + "\\CorvaleAdm.exe") + L"\" " + ToWide(parameters);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
@@ -430,9 +431,6 @@ class ManagerStartUpTest : public ::testing::Test {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return ended;
-  }
-  static std::wstring Wide(const std::string& text) {
-    return std::wstring(text.begin(), text.end());  // ASCII in these tests
   }
   static std::string Result(int number) { return RegReadString(HKEY_CURRENT_USER, ExitResultKey(number), "", 0); }
   void SetUp() override {
