@@ -53,6 +53,12 @@ function(corvale_runs_installed)
                "CORVALE_BUILT_BIN=${CMAKE_BINARY_DIR}/bin" "CORVALE_INSTALLED_BIN=${CORVALE_TEST_INSTALL_FOLDER}")
 endfunction()
 corvale_runs_installed(${_win_tests})
+# The high-DPI run sets the screen's DPI for the whole Wine session: it runs
+# alone.
+set(_high_dpi win.HttpInstallDialogTest.HighDpiScreenScalesTheDialogWithoutCutting)
+if(TEST ${_high_dpi})
+  set_tests_properties(${_high_dpi} PROPERTIES RUN_SERIAL TRUE)
+endif()
 # Fault runs wait out the downloader's 30 s receive time-out.
 set(_slow_tests ${_win_tests})
 list(FILTER _slow_tests INCLUDE REGEX "^win\\.(Fault|HttpFault)")

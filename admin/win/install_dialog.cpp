@@ -47,6 +47,8 @@ namespace {
 const wchar_t kWindowTitle[] = L"Corvale - Module Install Solution";
 const wchar_t kBoxCaption[] = L"CorvaleAdm";
 const char kSerialKey[] = "Software\\Tovarel\\Corvale\\corvale\\";
+// Sizes in pixels at 96 dots per inch; the dialog scales them to the
+// screen's (it declares itself DPI-aware, so Windows does not stretch it).
 const int kDragBandHeight = 40;
 const UINT_PTR kEachBarTimer = 2;
 const UINT kEachBarTimerPeriod = 200;
@@ -125,6 +127,7 @@ class InstallDialog {
   LRESULT OnListDraw(NMLVCUSTOMDRAW* draw);
   void PaintBand(HDC dc);
 
+  int Scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
   int Show(const std::wstring& text, UINT style) { return MessageBoxW(window_, text.c_str(), kBoxCaption, style); }
   HWND Item(int id) const { return GetDlgItem(window_, id); }
 
@@ -146,6 +149,7 @@ class InstallDialog {
   HFONT band_font_ = NULL;
   HBITMAP title_image_ = NULL;
   SiteTrust site_trust_;  // what the site check allows beyond the module server
+  int dpi_ = 96;
 };
 
 int InstallDialog::Run() {
@@ -255,7 +259,7 @@ INT_PTR InstallDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_LBUTTONDOWN:
       // The banner has no caption of its own, so it carries the window.
-      if (static_cast<short>(HIWORD(lparam)) < kDragBandHeight) {
+      if (static_cast<short>(HIWORD(lparam)) < Scaled(kDragBandHeight)) {
         ReleaseCapture();
         SendMessageW(window_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
         return TRUE;
@@ -310,6 +314,12 @@ INT_PTR InstallDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 
 void InstallDialog::StartUp() {
   SetWindowTextW(window_, kWindowTitle);
+  HDC screen = GetDC(window_);
+  if (screen != NULL) {
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    if (dpi > 0) dpi_ = dpi;
+    ReleaseDC(window_, screen);
+  }
   if (!TrustServer()) return;
   BringToFront();
   SetUpControls();
@@ -419,7 +429,7 @@ void InstallDialog::SetUpControls() {
     SendMessageW(Item(bar), PBM_SETPOS, 0, 0);
   }
   LOGFONTW font = {};
-  font.lfHeight = -18;
+  font.lfHeight = -Scaled(18);
   font.lfWeight = FW_BOLD;
   lstrcpynW(font.lfFaceName, L"MS Shell Dlg", LF_FACESIZE);
   band_font_ = CreateFontIndirectW(&font);
@@ -681,7 +691,7 @@ void InstallDialog::DrawButton(const DRAWITEMSTRUCT& item) {
   HGDIOBJ old_pen = SelectObject(item.hDC, pen);
   RECT area = item.rcItem;
   FillRect(item.hDC, &area, GetSysColorBrush(COLOR_BTNFACE));
-  RoundRect(item.hDC, area.left, area.top, area.right, area.bottom, 8, 8);
+  RoundRect(item.hDC, area.left, area.top, area.right, area.bottom, Scaled(8), Scaled(8));
   SelectObject(item.hDC, old_brush);
   SelectObject(item.hDC, old_pen);
   DeleteObject(brush);
@@ -693,7 +703,7 @@ void InstallDialog::DrawButton(const DRAWITEMSTRUCT& item) {
   SetTextColor(item.hDC, disabled ? RGB(230, 230, 230) : RGB(255, 255, 255));
   DrawTextW(item.hDC, text, -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   if (item.itemState & ODS_FOCUS) {
-    InflateRect(&area, -3, -3);
+    InflateRect(&area, -Scaled(3), -Scaled(3));
     DrawFocusRect(item.hDC, &area);
   }
 }
@@ -732,8 +742,8 @@ LRESULT InstallDialog::OnListDraw(NMLVCUSTOMDRAW* draw) {
   };
   int group = IconGroupOfStatus(row->module->statusMessage);
   int size = (area.bottom - area.top) - 6;
-  if (size > 12) size = 12;
-  RECT icon = {area.left + 4, area.top + (area.bottom - area.top - size) / 2, 0, 0};
+  if (size > Scaled(12)) size = Scaled(12);
+  RECT icon = {area.left + Scaled(4), area.top + (area.bottom - area.top - size) / 2, 0, 0};
   icon.right = icon.left + size;
   icon.bottom = icon.top + size;
   if (group != kIconNone) {
@@ -751,7 +761,7 @@ LRESULT InstallDialog::OnListDraw(NMLVCUSTOMDRAW* draw) {
   }
   std::wstring text = LoadUiText(static_cast<unsigned long>(row->module->statusMessage));
   RECT text_area = area;
-  text_area.left = icon.right + 4;
+  text_area.left = icon.right + Scaled(4);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   DrawTextW(dc, text.c_str(), -1, &text_area, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
@@ -761,18 +771,29 @@ LRESULT InstallDialog::OnListDraw(NMLVCUSTOMDRAW* draw) {
 void InstallDialog::PaintBand(HDC dc) {
   RECT band;
   GetClientRect(window_, &band);
-  band.bottom = kDragBandHeight;
+  band.bottom = Scaled(kDragBandHeight);
   HBRUSH brush = CreateSolidBrush(RGB(24, 64, 128));
   FillRect(dc, &band, brush);
   DeleteObject(brush);
   if (title_image_ != NULL) {
-    // The site's banner, at its own size from the top left, cut to the band.
+    // The site's banner from the top left, at its own size on a 96 DPI
+    // screen and scaled like the rest of the dialog on others, cut to the
+    // band.
     BITMAP size = {};
     GetObjectW(title_image_, sizeof(size), &size);
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ old_bitmap = SelectObject(memory, title_image_);
-    BitBlt(dc, 0, 0, size.bmWidth < band.right ? size.bmWidth : band.right,
-           size.bmHeight < band.bottom ? size.bmHeight : band.bottom, memory, 0, 0, SRCCOPY);
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, band.left, band.top, band.right, band.bottom);
+    if (dpi_ == 96) {
+      BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, memory, 0, 0, SRCCOPY);
+    } else {
+      SetStretchBltMode(dc, HALFTONE);
+      SetBrushOrgEx(dc, 0, 0, NULL);
+      StretchBlt(dc, 0, 0, Scaled(size.bmWidth), Scaled(size.bmHeight), memory, 0, 0, size.bmWidth, size.bmHeight,
+                 SRCCOPY);
+    }
+    RestoreDC(dc, saved);
     SelectObject(memory, old_bitmap);
     DeleteDC(memory);
     return;
@@ -780,7 +801,7 @@ void InstallDialog::PaintBand(HDC dc) {
   HGDIOBJ old_font = band_font_ != NULL ? SelectObject(dc, band_font_) : NULL;
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));
-  band.left += 12;
+  band.left += Scaled(12);
   std::wstring title = L"Corvale";
   if (!product_version_.empty()) title += L"  " + product_version_;
   DrawTextW(dc, title.c_str(), -1, &band, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

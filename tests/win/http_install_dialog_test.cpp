@@ -436,6 +436,10 @@ class HttpInstallDialogTest : public ::testing::Test {
   }
 
   // Closes the dialog with its close button and waits for the result.
+ public:
+  void CloseDialog(ManagerRun* run, HWND dialog) { CloseAndResult(run, dialog); }
+
+ protected:
   std::string CloseAndResult(ManagerRun* run, HWND dialog) {
     Press(dialog, kCloseButton);
     if (!run->Ended(kPatience)) return "(still running)";
@@ -1723,6 +1727,285 @@ TEST_F(HttpPinnedInstallDialogTest, AddCodeOverHttpWithoutHashIsRefused) {
   EXPECT_EQ(std::string::npos, log.find("pinned_remote.dat")) << log;
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
   EXPECT_EQ("1", CloseAndResult(&run, dialog));
+}
+
+// Wine's screen resolution (the "LogPixels" of the desktop settings) for
+// the programs started while it is set; the earlier setting comes back
+// afterwards.
+class ScopedScreenDpi {
+ public:
+  explicit ScopedScreenDpi(DWORD dpi) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, NULL, 0, KEY_READ | KEY_WRITE, NULL, &key_,
+                    NULL);
+    DWORD size = sizeof(previous_);
+    had_previous_ = key_ != NULL && RegQueryValueExW(key_, L"LogPixels", NULL, NULL,
+                                                     reinterpret_cast<BYTE*>(&previous_), &size) == ERROR_SUCCESS;
+    if (key_ != NULL) {
+      RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof(dpi));
+    }
+  }
+  ~ScopedScreenDpi() {
+    if (key_ == NULL) return;
+    if (had_previous_) {
+      RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&previous_), sizeof(previous_));
+    } else {
+      RegDeleteValueW(key_, L"LogPixels");
+    }
+    RegCloseKey(key_);
+  }
+  ScopedScreenDpi(const ScopedScreenDpi&) = delete;
+  ScopedScreenDpi& operator=(const ScopedScreenDpi&) = delete;
+
+ private:
+  HKEY key_ = NULL;
+  DWORD previous_ = 0;
+  bool had_previous_ = false;
+};
+
+// What the screen shows of a window's client area, read pixel by pixel.
+class ClientShot {
+ public:
+  explicit ClientShot(HWND window) {
+    GetClientRect(window, &client_);
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = client_.right;
+    info.bmiHeader.biHeight = -client_.bottom;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    HDC screen = GetDC(NULL);
+    memory_ = CreateCompatibleDC(screen);
+    bitmap_ = CreateDIBSection(screen, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), NULL, 0);
+    if (bitmap_ != NULL) {
+      old_ = SelectObject(memory_, bitmap_);
+      BitBlt(memory_, 0, 0, client_.right, client_.bottom, screen, origin.x, origin.y, SRCCOPY);
+      GdiFlush();
+    }
+    ReleaseDC(NULL, screen);
+  }
+  ~ClientShot() {
+    if (bitmap_ != NULL) {
+      SelectObject(memory_, old_);
+      DeleteObject(bitmap_);
+    }
+    DeleteDC(memory_);
+  }
+  ClientShot(const ClientShot&) = delete;
+  ClientShot& operator=(const ClientShot&) = delete;
+
+  int Width() const { return client_.right; }
+  int Height() const { return client_.bottom; }
+  // 0xRRGGBB; 0 outside the shot.
+  unsigned Pixel(int x, int y) const {
+    if (bits_ == NULL || x < 0 || y < 0 || x >= client_.right || y >= client_.bottom) return 0;
+    return bits_[y * client_.right + x] & 0xFFFFFF;
+  }
+  // Saved as a bitmap file for a person to look at.
+  bool Save(const std::string& path) const {
+    if (bits_ == NULL) return false;
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER info = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + client_.right * client_.bottom * 4;
+    info.biSize = sizeof(info);
+    info.biWidth = client_.right;
+    info.biHeight = -client_.bottom;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    std::string data(reinterpret_cast<const char*>(&file), sizeof(file));
+    data.append(reinterpret_cast<const char*>(&info), sizeof(info));
+    for (int i = 0; i < client_.right * client_.bottom; ++i) {
+      unsigned opaque = bits_[i] | 0xFF000000u;
+      data.append(reinterpret_cast<const char*>(&opaque), 4);
+    }
+    return testing::WriteWholeFile(path, data);
+  }
+
+ private:
+  RECT client_ = {};
+  HDC memory_ = NULL;
+  HBITMAP bitmap_ = NULL;
+  HGDIOBJ old_ = NULL;
+  unsigned* bits_ = nullptr;
+};
+
+bool Near(unsigned pixel, unsigned colour) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    int a = (pixel >> shift) & 0xFF;
+    int b = (colour >> shift) & 0xFF;
+    if (a - b > 12 || b - a > 12) return false;
+  }
+  return true;
+}
+
+// A child control's rectangle in its dialog's client coordinates.
+RECT ChildRect(HWND dialog, int id) {
+  RECT rect = {};
+  GetWindowRect(GetDlgItem(dialog, id), &rect);
+  MapWindowPoints(NULL, dialog, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+// A list view's sub-item rectangle, asked across the process boundary.
+RECT SubItemRect(HANDLE process, HWND list, int item, int sub_item) {
+  RemoteBlock block(process, sizeof(RECT));
+  RECT rect = {LVIR_BOUNDS, sub_item, 0, 0};
+  block.Write(&rect, sizeof(rect));
+  SendMessageW(list, LVM_GETSUBITEMRECT, item, reinterpret_cast<LPARAM>(block.address()));
+  block.Read(&rect, sizeof(rect));
+  MapWindowPoints(list, GetParent(list), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+// What one look at the dialog measures.
+struct DialogLook {
+  int dpi = 0;
+  int client_width = 0;
+  int client_height = 0;
+  int band_height = 0;            // rows of the banner's blue at the right end
+  int image_width = 0;            // the title image's red along its middle
+  int image_height = 0;
+  int icon_width = 0;             // the status icon's red through its middle
+  std::vector<std::string> faults;  // what does not fit
+};
+
+const unsigned kBandBlue = 0x184080;
+const unsigned kTitleRed = 0xC82828;
+const unsigned kNeedsActionRed = 0xD03030;
+
+// Runs the manager at `dpi` and measures what the screen shows.
+DialogLook LookAtTheDialog(HttpInstallDialogTest* test, ManagerRun* run, int dpi) {
+  DialogLook look;
+  look.dpi = dpi;
+  HWND dialog = run->Dialog();
+  if (dialog == NULL) {
+    look.faults.push_back("no dialog");
+    return look;
+  }
+  for (DWORD waited = 0; waited < kPatience && run->DebugText().find("[Skellan] title image") == std::string::npos;
+       waited += 100) {
+    Sleep(100);
+  }
+  SetForegroundWindow(dialog);
+  RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Sleep(1000);
+  ClientShot shot(dialog);
+  shot.Save("high-dpi-" + std::to_string(dpi) + ".bmp");
+  look.client_width = shot.Width();
+  look.client_height = shot.Height();
+  int x = shot.Width() - 4;
+  while (look.band_height < shot.Height() && Near(shot.Pixel(x, look.band_height), kBandBlue)) ++look.band_height;
+  int middle = 0;
+  while (middle < shot.Height() && Near(shot.Pixel(2, middle), kTitleRed)) ++middle;
+  look.image_height = middle;
+  while (look.image_width < shot.Width() && Near(shot.Pixel(look.image_width, middle / 2), kTitleRed)) {
+    ++look.image_width;
+  }
+
+  // Every control shown lies inside the client area and below the banner.
+  for (int id : {kTabs, kInstallList, kInstallButton, kUninstallButton, kCloseButton, 1007, 1008, 2296}) {
+    if (!IsWindowVisible(GetDlgItem(dialog, id))) continue;
+    RECT rect = ChildRect(dialog, id);
+    if (rect.left < 0 || rect.top < look.band_height || rect.right > shot.Width() || rect.bottom > shot.Height()) {
+      look.faults.push_back("control " + std::to_string(id) + " outside the dialog");
+    }
+  }
+  // The owner-drawn buttons: their white text keeps clear of both edges (a
+  // text wider than its button is cut at the edges). The rows of the
+  // middle half are looked at, clear of the rounded corners, whose
+  // surroundings have the (nearly white) colour of the dialog.
+  for (int id : {kInstallButton, kUninstallButton, kCloseButton}) {
+    RECT rect = ChildRect(dialog, id);
+    int left = rect.right;
+    int right = rect.left;
+    int height = rect.bottom - rect.top;
+    for (int y = rect.top + height / 4; y < rect.bottom - height / 4; ++y) {
+      for (int x_in = rect.left; x_in < rect.right; ++x_in) {
+        unsigned pixel = shot.Pixel(x_in, y);
+        if ((pixel & 0xFF) < 0xFC || ((pixel >> 8) & 0xFF) < 0xFC || ((pixel >> 16) & 0xFF) < 0xFC) continue;
+        if (x_in < left) left = x_in;
+        if (x_in > right) right = x_in;
+      }
+    }
+    if (left > right) {
+      look.faults.push_back("button " + std::to_string(id) + " shows no text");
+    } else if (left - rect.left < 4 || rect.right - 1 - right < 4) {
+      look.faults.push_back("button " + std::to_string(id) + " text reaches its edge");
+    }
+  }
+  // The status icon of the second install row (not selected).
+  HWND list = GetDlgItem(dialog, kInstallList);
+  RECT status = SubItemRect(run->process(), list, 1, 1);
+  int row_middle = (status.top + status.bottom) / 2;
+  for (int x_in = status.left; x_in < status.right; ++x_in) {
+    if (Near(shot.Pixel(x_in, row_middle), kNeedsActionRed)) ++look.icon_width;
+  }
+  test->CloseDialog(run, dialog);
+  return look;
+}
+
+std::string Describe(const DialogLook& look) {
+  std::string text = std::to_string(look.dpi) + " dpi: client " + std::to_string(look.client_width) + "x" +
+                     std::to_string(look.client_height) + ", band " + std::to_string(look.band_height) +
+                     ", title image " + std::to_string(look.image_width) + "x" + std::to_string(look.image_height) +
+                     ", icon " + std::to_string(look.icon_width);
+  for (const std::string& fault : look.faults) text += "; " + fault;
+  return text;
+}
+
+bool ScaledBy(int at_96, int scaled, double factor) {
+  return scaled >= at_96 * factor * 0.94 && scaled <= at_96 * factor * 1.06;
+}
+
+// On a 150 % screen (144 DPI) the manager declares itself DPI-aware, so
+// Windows leaves its drawing alone: the dialog, its banner, the site's
+// title image and the status icons grow by half, and nothing is cut.
+// Screenshots of both runs are left in the test folder
+// (high-dpi-96.bmp, high-dpi-144.bmp).
+TEST_F(HttpInstallDialogTest, HighDpiScreenScalesTheDialogWithoutCutting) {
+  HMODULE manager = LoadLibraryExW(ToWide(testing::BinaryDirectory() + "\\CorvaleAdm.exe").c_str(), NULL,
+                                   LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(nullptr, manager);
+  HRSRC found = FindResourceW(manager, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  std::string manifest;
+  if (found != NULL) {
+    manifest.assign(static_cast<const char*>(LockResource(LoadResource(manager, found))),
+                    SizeofResource(manager, found));
+  }
+  FreeLibrary(manager);
+  EXPECT_NE(std::string::npos, manifest.find(">true</dpiAware>")) << manifest;
+
+  Publish("dpi", {{"BetaControl", kMissingClsid, "Y", "beta.dat"}, {"GammaControl", kOtherMissingClsid, "N", "gamma.dat"}});
+  ASSERT_TRUE(server_.WriteDocument("dialog/img/title.bmp", SolidBitmapFile(60, 20, 0xC8, 0x28, 0x28)));
+  DialogLook looks[2];
+  const int dpis[2] = {96, 144};
+  for (int i = 0; i < 2; ++i) {
+    ScopedScreenDpi screen(dpis[i]);
+    MessageBoxWatcher boxes(kCaption, true);
+    ManagerRun run(Parameters("dpi", "1", "&tiu=img/title.bmp"));
+    looks[i] = LookAtTheDialog(this, &run, dpis[i]);
+    EXPECT_TRUE(boxes.Seen().empty());
+  }
+  const DialogLook& normal = looks[0];
+  const DialogLook& high = looks[1];
+  EXPECT_TRUE(normal.faults.empty()) << Describe(normal);
+  EXPECT_TRUE(high.faults.empty()) << Describe(high);
+  EXPECT_EQ(40, normal.band_height) << Describe(normal);
+  EXPECT_EQ(60, high.band_height) << Describe(high);
+  EXPECT_EQ(60, normal.image_width) << Describe(normal);
+  EXPECT_EQ(20, normal.image_height) << Describe(normal);
+  EXPECT_EQ(90, high.image_width) << Describe(high);
+  EXPECT_EQ(30, high.image_height) << Describe(high);
+  EXPECT_TRUE(ScaledBy(normal.client_width, high.client_width, 1.5)) << Describe(normal) << "\n" << Describe(high);
+  EXPECT_TRUE(ScaledBy(normal.client_height, high.client_height, 1.5)) << Describe(normal) << "\n" << Describe(high);
+  // The icon follows the row's height, up to 12 pixels at 96 DPI.
+  EXPECT_GT(normal.icon_width, 0) << Describe(normal);
+  EXPECT_LE(normal.icon_width, 12) << Describe(normal);
+  EXPECT_GE(high.icon_width, normal.icon_width * 1.4) << Describe(normal) << "\n" << Describe(high);
+  EXPECT_LE(high.icon_width, 18) << Describe(high);
 }
 
 }  // namespace
