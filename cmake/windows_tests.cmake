@@ -137,6 +137,14 @@ foreach(_script ${SCRIPT_TESTS})
     set_property(TEST script.${_name} APPEND PROPERTY ENVIRONMENT
                  "CORVALE_TEST_SERVER=${CORVALE_TEST_SERVER_DIR}")
   endif()
+  # Script tests named *_korean_* run on a Korean system: the Korean locale
+  # data built for the run (fixture korean_locale) is in the folder given.
+  if(_name MATCHES "_korean_")
+    set_property(TEST script.${_name} APPEND PROPERTY FIXTURES_REQUIRED korean_locale)
+    set_property(TEST script.${_name} APPEND PROPERTY ENVIRONMENT
+                 "CORVALE_KOREAN_LOCALES=${CMAKE_BINARY_DIR}/test-locales")
+    set_tests_properties(script.${_name} PROPERTIES RESOURCE_LOCK corvale_product_keys)
+  endif()
 endforeach()
 
 # Fixture programs and DLLs (version resources, setup programs, services)
