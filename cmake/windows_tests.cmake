@@ -147,6 +147,17 @@ foreach(_script ${SCRIPT_TESTS})
   endif()
 endforeach()
 
+# The probe control's class and its copy in C:\Cache are the machine's: the
+# tests that install or remove it take turns.
+set(_probe_tests ${_win_tests})
+list(FILTER _probe_tests INCLUDE REGEX "^win\\.(HttpPackageInstall|PackageRemoval)")
+if(TEST script.http_upgrade_run)
+  list(APPEND _probe_tests script.http_upgrade_run)
+endif()
+if(_probe_tests)
+  set_property(TEST ${_probe_tests} APPEND PROPERTY RESOURCE_LOCK probe_control)
+endif()
+
 # Fixture programs and DLLs (version resources, setup programs, services)
 # built from the project's own sources.
 add_subdirectory(tests/win/fixtures)
