@@ -13,8 +13,11 @@ case "$folder" in
   "$prefix"/drive_c/*) ;;
   *) echo "test-install-folder.sh: $folder is not inside $prefix/drive_c" >&2; exit 2 ;;
 esac
-# Boots the prefix when it is new, so that its drive C exists.
-"$(dirname "$0")/wine-run.sh" "$prefix" cmd.exe /c exit 0 >/dev/null 2>&1
+# Boots the prefix when it is new, so that its drive C exists. The screen's
+# DPI goes back to Wine's default: the high-DPI test sets it for its own run
+# only, but a run cut short would leave it for every later one.
+"$(dirname "$0")/wine-run.sh" "$prefix" reg.exe delete 'HKCU\Control Panel\Desktop' /v LogPixels /f \
+  >/dev/null 2>&1 || true
 rm -rf "$folder"
 mkdir -p "$(dirname "$folder")"
 cp -a "$bin" "$folder"
