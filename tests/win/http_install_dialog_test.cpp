@@ -1342,7 +1342,7 @@ TEST_F(HttpFaultInstallDialogTest, SetupProgramThatNeverEndsIsEndedAtTheLimit) {
   SiteModule hang = {"HangSetup", kOtherMissingClsid, "N", "hang_setup.exe"};
   hang.content = test_support::ReadWholeFile(testing_support::FixturePath("idle_program.exe"));
   ASSERT_FALSE(hang.content.empty());
-  hang.option = "3600 " + started;
+  hang.option = "3600 &quot;" + started + "&quot;";  // the folder's name has blanks
   Publish("hang", {hang, {"BetaControl", kMissingClsid, "N", "beta.dat"}});
 
   MessageBoxWatcher boxes(kCaption, true);

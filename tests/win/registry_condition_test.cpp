@@ -199,10 +199,16 @@ TEST_F(RegistryConditionTest, LocateFindsNonAsciiPaths) {
     MultiByteToWideChar(c.code_page, 0, "\xE9", 1, expected, 8);
     ASSERT_EQ(expected[0], wide[0]);
 
-    const std::string dir = testing_support::TestBinDir() + "\\" + c.folder;
+    // The test folder's own name is outside ASCII too: it is written in
+    // the pinned code page like the rest.
+    wchar_t module[MAX_PATH + 1] = {0};
+    GetModuleFileNameW(NULL, module, MAX_PATH);
+    std::wstring bin = module;
+    bin.resize(bin.rfind(L'\\'));
+    const std::string dir = ToNarrow(bin) + "\\" + c.folder;
     const std::string copy = dir + "\\version_single.dll";
     CreateDirectoryW(ToWide(dir).c_str(), NULL);
-    EXPECT_TRUE(CopyFileW(ToWide(dll_).c_str(), ToWide(copy).c_str(), FALSE));
+    EXPECT_TRUE(CopyFileW((bin + L"\\fixtures\\version_single.dll").c_str(), ToWide(copy).c_str(), FALSE));
     LocatedFile located = LocateByCondition("LOCAL;" + copy, "ProductVersion", "");
     EXPECT_TRUE(located.found);
     EXPECT_EQ(copy, located.path);
