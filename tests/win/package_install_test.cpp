@@ -666,8 +666,13 @@ bool RunOnUnixNames(const wchar_t* program, const std::wstring& options, const s
   for (const std::wstring& path : paths) {
     char* name = unix_name(path.c_str());
     if (name == NULL) return false;
-    command += L" \"" + ToWide(name) + L"\"";
+    // Wine gives the Unix name in the Unix locale's character set (UTF-8
+    // here), not in the ANSI code page.
+    wchar_t wide[MAX_PATH * 4] = {0};
+    int length = MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, MAX_PATH * 4);
     HeapFree(GetProcessHeap(), 0, name);
+    if (length <= 0) return false;
+    command += L" \"" + std::wstring(wide) + L"\"";
   }
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
