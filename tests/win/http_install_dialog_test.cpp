@@ -1821,7 +1821,7 @@ class ClientShot {
       unsigned opaque = bits_[i] | 0xFF000000u;
       data.append(reinterpret_cast<const char*>(&opaque), 4);
     }
-    return testing::WriteWholeFile(path, data);
+    return test_support::WriteWholeFile(path, data);
   }
 
  private:
@@ -1966,7 +1966,7 @@ bool ScaledBy(int at_96, int scaled, double factor) {
 // Screenshots of both runs are left in the test folder
 // (high-dpi-96.bmp, high-dpi-144.bmp).
 TEST_F(HttpInstallDialogTest, HighDpiScreenScalesTheDialogWithoutCutting) {
-  HMODULE manager = LoadLibraryExW(ToWide(testing::BinaryDirectory() + "\\CorvaleAdm.exe").c_str(), NULL,
+  HMODULE manager = LoadLibraryExW(ToWide(test_support::BinaryDirectory() + "\\CorvaleAdm.exe").c_str(), NULL,
                                    LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(nullptr, manager);
   HRSRC found = FindResourceW(manager, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
