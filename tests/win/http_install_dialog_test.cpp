@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/win/install_dialog_ids.h"
 #include "core/envelope.h"
 #include "core/hex_digest.h"
 #include "core/sha256.h"
@@ -29,6 +30,7 @@
 #include "tests/win/support/child_process.h"
 #include "tests/win/support/debug_output.h"
 #include "tests/win/support/fixture_files.h"
+#include "tests/win/support/install_dialog_driver.h"
 #include "tests/win/support/install_directory.h"
 #include "tests/win/support/message_box_watcher.h"
 #include "tests/win/support/module_library.h"
@@ -40,12 +42,19 @@
 namespace corvale {
 namespace {
 
+using test_support::Describe;
+using test_support::kManagerDialogTitle;
+using test_support::ManagerRun;
 using test_support::MessageBoxWatcher;
+using test_support::ReadRows;
+using test_support::RemoteBlock;
+using test_support::Row;
+using test_support::SetTicked;
+using test_support::WindowText;
 using test_support::SeenBox;
 
 const char kSiteGuid[] = "{5d1c7e2a-93b4-4f60-8a17-c2e4b6d8f0a1}";
 const char kCaption[] = "CorvaleAdm";
-const wchar_t kDialogTitle[] = L"Corvale - Module Install Solution";
 const char kPresentClsid[] = "{D1A0B2C3-0000-4000-8000-0000000000A1}";
 const char kMissingClsid[] = "{D1A0B2C3-0000-4000-8000-0000000000A2}";
 const char kOtherMissingClsid[] = "{D1A0B2C3-0000-4000-8000-0000000000A3}";
@@ -57,16 +66,6 @@ const char kUserAgent[] =
     "Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.6099.71 Safari/537.36";
 const char kResultKeyPrefix[] = "Software\\Tovarel\\Corvale\\corvale\\Corvale";
 const DWORD kPatience = 60000;
-
-const int kInstallList = 1005;
-const int kUninstallList = 1006;
-const int kTabs = 1003;
-const int kInstallButton = 1009;
-const int kUninstallButton = 1011;
-const int kCloseButton = 1001;
-const int kNoItemsText = 2293;
-const int kSelectAll = 2296;
-const int kTotalBar = 1008;
 
 std::string SealDialogSite(const std::string& xml, const std::string& guid) {
   return test_support::SealSetupInfo(xml, guid, false, "dialog");
@@ -153,173 +152,6 @@ std::string Encoded(const std::string& value) {
   std::string text;
   UrlEncode(value.data(), value.size(), &text);
   return text;
-}
-
-// A 32-bit list view of another process answers item queries only with
-// pointers into its own address space, so the item block travels there.
-class RemoteBlock {
- public:
-  RemoteBlock(HANDLE process, size_t size) : process_(process) {
-    address_ = VirtualAllocEx(process, NULL, size, MEM_COMMIT, PAGE_READWRITE);
-  }
-  ~RemoteBlock() {
-    if (address_ != NULL) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
-  }
-  void* address() const { return address_; }
-  bool Write(const void* data, size_t size, size_t offset = 0) {
-    SIZE_T done = 0;
-    return WriteProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, &done) && done == size;
-  }
-  bool Read(void* data, size_t size, size_t offset = 0) {
-    SIZE_T done = 0;
-    return ReadProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, &done) && done == size;
-  }
-
- private:
-  HANDLE process_;
-  void* address_;
-};
-
-// CorvaleAdm.exe run under this test as its debugger, so that its debug
-// output ("[Skellan] ...") can be read; a thread of its own waits for the
-// debug events, as only the thread that started the process may.
-class ManagerRun {
- public:
-  explicit ManagerRun(const std::string& parameters) : parameters_(parameters) {
-    InitializeCriticalSection(&lock_);
-    started_ = CreateEventW(NULL, TRUE, FALSE, NULL);
-    thread_ = CreateThread(NULL, 0, ThreadMain, this, 0, NULL);
-    WaitForSingleObject(started_, kPatience);
-  }
-  ~ManagerRun() {
-    if (process_ != NULL && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 1);
-    WaitForSingleObject(thread_, kPatience);
-    CloseHandle(thread_);
-    CloseHandle(started_);
-    if (process_ != NULL) CloseHandle(process_);
-    DeleteCriticalSection(&lock_);
-  }
-
-  HANDLE process() const { return process_; }
-  DWORD pid() const { return pid_; }
-  bool Ended(DWORD wait_ms) const { return process_ != NULL && WaitForSingleObject(process_, wait_ms) == WAIT_OBJECT_0; }
-
-  std::string DebugText() {
-    EnterCriticalSection(&lock_);
-    std::string text = debug_text_;
-    LeaveCriticalSection(&lock_);
-    return text;
-  }
-
-  // The dialog window of this process, waiting for it to appear.
-  HWND Dialog() {
-    for (DWORD waited = 0; waited < kPatience; waited += 100) {
-      HWND found = NULL;
-      for (HWND window = FindWindowW(NULL, kDialogTitle); window != NULL;
-           window = FindWindowExW(NULL, window, NULL, kDialogTitle)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == pid_ && IsWindowVisible(window)) found = window;
-      }
-      if (found != NULL) return found;
-      if (Ended(0)) return NULL;
-      Sleep(100);
-    }
-    return NULL;
-  }
-
- private:
-  static DWORD WINAPI ThreadMain(void* self) {
-    static_cast<ManagerRun*>(self)->Run();
-    return 0;
-  }
-
-  void Run() {
-    std::wstring command = L"\"" + ToWide(test_support::BinaryDirectory()) + L"\\CorvaleAdm.exe\" " + ToWide(parameters_);
-    std::vector<wchar_t> line(command.begin(), command.end());
-    line.push_back(L'\0');
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(NULL, line.data(), NULL, NULL, FALSE, DEBUG_ONLY_THIS_PROCESS, NULL, NULL, &startup,
-                        &info)) {
-      SetEvent(started_);
-      return;
-    }
-    CloseHandle(info.hThread);
-    process_ = info.hProcess;
-    pid_ = info.dwProcessId;
-    SetEvent(started_);
-    test_support::PumpDebugEvents(process_, 120000, [this](const std::string& text) {
-      EnterCriticalSection(&lock_);
-      debug_text_ += text;
-      LeaveCriticalSection(&lock_);
-    });
-  }
-
-  std::string parameters_;
-  CRITICAL_SECTION lock_;
-  HANDLE started_;
-  HANDLE thread_;
-  HANDLE process_ = NULL;
-  DWORD pid_ = 0;
-  std::string debug_text_;
-};
-
-struct Row {
-  std::string name;
-  std::string status;
-  bool ticked;
-};
-
-std::string ItemText(HANDLE process, HWND list, int item, int sub_item) {
-  const size_t kChars = 512;
-  RemoteBlock block(process, sizeof(LVITEMW) + kChars * sizeof(wchar_t));
-  if (block.address() == NULL) return "(no remote memory)";
-  LVITEMW request = {};
-  request.iSubItem = sub_item;
-  request.cchTextMax = kChars;
-  request.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(block.address()) + sizeof(LVITEMW));
-  block.Write(&request, sizeof(request));
-  LRESULT length = SendMessageW(list, LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(block.address()));
-  std::wstring text(kChars, L'\0');
-  block.Read(&text[0], kChars * sizeof(wchar_t), sizeof(LVITEMW));
-  text.resize(static_cast<size_t>(length));
-  return ToNarrow(text);
-}
-
-std::vector<Row> ReadRows(HANDLE process, HWND list) {
-  std::vector<Row> rows;
-  int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-  for (int item = 0; item < count; ++item) {
-    Row row;
-    row.name = ItemText(process, list, item, 0);
-    row.status = ItemText(process, list, item, 1);
-    row.ticked = (SendMessageW(list, LVM_GETITEMSTATE, item, LVIS_STATEIMAGEMASK) >> 12) == 2;
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-std::string Describe(const std::vector<Row>& rows) {
-  std::string text;
-  for (const Row& row : rows) text += row.name + "|" + row.status + "|" + (row.ticked ? "x" : "-") + "\n";
-  return text;
-}
-
-void SetTicked(HANDLE process, HWND list, int item, bool ticked) {
-  RemoteBlock block(process, sizeof(LVITEMW));
-  LVITEMW request = {};
-  request.stateMask = LVIS_STATEIMAGEMASK;
-  request.state = INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1);
-  block.Write(&request, sizeof(request));
-  SendMessageW(list, LVM_SETITEMSTATE, item, reinterpret_cast<LPARAM>(block.address()));
-}
-
-std::string WindowText(HWND window) {
-  wchar_t text[512] = L"";
-  GetWindowTextW(window, text, 512);
-  return ToNarrow(std::wstring(text));
 }
 
 std::vector<std::string> Texts(const std::vector<SeenBox>& boxes) {
@@ -441,7 +273,7 @@ class HttpInstallDialogTest : public ::testing::Test {
 
  protected:
   std::string CloseAndResult(ManagerRun* run, HWND dialog) {
-    Press(dialog, kCloseButton);
+    Press(dialog, IDC_CLOSE_BUTTON);
     if (!run->Ended(kPatience)) return "(still running)";
     return Result();
   }
@@ -522,10 +354,10 @@ TEST_F(HttpInstallDialogTest, SetupInfoFailuresAreReportedAndLeaveTheListsEmpty)
     std::string log = server_.ReadAccessLog();
     EXPECT_NE(std::string::npos, log.find("&cwURL=" + c.site + "&moduleName=&moduleVer=&resultCode=" + c.result_code))
         << c.site << "\n" << log;
-    EXPECT_EQ(0, SendMessageW(GetDlgItem(dialog, kInstallList), LVM_GETITEMCOUNT, 0, 0));
-    EXPECT_EQ(0, SendMessageW(GetDlgItem(dialog, kUninstallList), LVM_GETITEMCOUNT, 0, 0));
-    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kNoItemsText)));
-    EXPECT_EQ("No Setup Item", WindowText(GetDlgItem(dialog, kNoItemsText)));
+    EXPECT_EQ(0, SendMessageW(GetDlgItem(dialog, IDC_INSTALL_LIST), LVM_GETITEMCOUNT, 0, 0));
+    EXPECT_EQ(0, SendMessageW(GetDlgItem(dialog, IDC_UNINSTALL_LIST), LVM_GETITEMCOUNT, 0, 0));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_NO_ITEMS_TEXT)));
+    EXPECT_EQ("No Setup Item", WindowText(GetDlgItem(dialog, IDC_NO_ITEMS_TEXT)));
     EXPECT_EQ(c.exit_result, CloseAndResult(&run, dialog)) << c.site;
   }
 }
@@ -542,28 +374,28 @@ TEST_F(HttpInstallDialogTest, TypeOneListsBothWaysAndKeepsTheSiteSerial) {
   ASSERT_NE(nullptr, dialog);
   EXPECT_TRUE(WaitFor(&run, [&] { return run.DebugText().find("[Skellan] title image 60x20\n") != std::string::npos; }))
       << run.DebugText();
-  EXPECT_EQ(2, SendMessageW(GetDlgItem(dialog, kTabs), TCM_GETITEMCOUNT, 0, 0));
+  EXPECT_EQ(2, SendMessageW(GetDlgItem(dialog, IDC_MODULE_TABS), TCM_GETITEMCOUNT, 0, 0));
   EXPECT_EQ("BetaControl|(must)|x\nGammaControl|Not installed|x\n",
-            Describe(ReadRows(run.process(), GetDlgItem(dialog, kInstallList))));
-  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kInstallList)));
-  EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, kUninstallList)));
+            Describe(ReadRows(run.process(), GetDlgItem(dialog, IDC_INSTALL_LIST))));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_INSTALL_LIST)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_UNINSTALL_LIST)));
   // The uninstall tab's "1" unticks only at start-up, and only when the tab
   // is shown then; it is not, so its rows stay ticked.
-  EXPECT_EQ("AlphaControl|Installed|x\n", Describe(ReadRows(run.process(), GetDlgItem(dialog, kUninstallList))));
+  EXPECT_EQ("AlphaControl|Installed|x\n", Describe(ReadRows(run.process(), GetDlgItem(dialog, IDC_UNINSTALL_LIST))));
   EXPECT_EQ(SiteSerial("both"), RegReadString(HKEY_LOCAL_MACHINE, "Software\\Tovarel\\Corvale\\corvale\\both", "", 0));
-  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kInstallButton)));
-  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kUninstallButton)));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_INSTALL_BUTTON)));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_UNINSTALL_BUTTON)));
 
   // The down arrow takes the focus from anywhere in the dialog into the list.
   GUITHREADINFO focus = {};
   focus.cbSize = sizeof(focus);
   DWORD thread = GetWindowThreadProcessId(dialog, NULL);
-  SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kCloseButton)), TRUE);
+  SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_CLOSE_BUTTON)), TRUE);
   ASSERT_TRUE(GetGUIThreadInfo(thread, &focus));
-  EXPECT_EQ(GetDlgItem(dialog, kCloseButton), focus.hwndFocus);
-  PostMessageW(GetDlgItem(dialog, kCloseButton), WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(GetDlgItem(dialog, IDC_CLOSE_BUTTON), focus.hwndFocus);
+  PostMessageW(GetDlgItem(dialog, IDC_CLOSE_BUTTON), WM_KEYDOWN, VK_DOWN, 0);
   EXPECT_TRUE(WaitFor(&run, [&] {
-    return GetGUIThreadInfo(thread, &focus) && focus.hwndFocus == GetDlgItem(dialog, kInstallList);
+    return GetGUIThreadInfo(thread, &focus) && focus.hwndFocus == GetDlgItem(dialog, IDC_INSTALL_LIST);
   }));
   EXPECT_EQ("0", CloseAndResult(&run, dialog));
   EXPECT_TRUE(boxes.Seen().empty());
@@ -597,9 +429,9 @@ TEST_F(HttpInstallDialogTest, ListsFollowTheTypeAndTheSelectionParameters) {
     ManagerRun run(Parameters("rules", c.ui_type, c.extra));
     HWND dialog = run.Dialog();
     ASSERT_NE(nullptr, dialog) << c.ui_type << c.extra;
-    EXPECT_EQ(c.install_rows, Describe(ReadRows(run.process(), GetDlgItem(dialog, kInstallList))))
+    EXPECT_EQ(c.install_rows, Describe(ReadRows(run.process(), GetDlgItem(dialog, IDC_INSTALL_LIST))))
         << c.ui_type << c.extra;
-    EXPECT_EQ(c.uninstall_rows, Describe(ReadRows(run.process(), GetDlgItem(dialog, kUninstallList))))
+    EXPECT_EQ(c.uninstall_rows, Describe(ReadRows(run.process(), GetDlgItem(dialog, IDC_UNINSTALL_LIST))))
         << c.ui_type << c.extra;
     EXPECT_FALSE(run.Ended(0));
     EXPECT_EQ("0", CloseAndResult(&run, dialog)) << c.ui_type << c.extra;
@@ -630,11 +462,11 @@ TEST_F(HttpInstallDialogTest, SinglePurposeTypesWithNothingToDo) {
     EXPECT_TRUE(WaitFor(&run, [&] { return boxes.Seen().size() >= c.boxes.size(); }));
     Sleep(500);  // a box that should not come has had its chance
     EXPECT_EQ(c.boxes, Texts(boxes.Seen())) << c.ui_type << c.extra;
-    EXPECT_EQ(1, SendMessageW(GetDlgItem(dialog, kTabs), TCM_GETITEMCOUNT, 0, 0));
+    EXPECT_EQ(1, SendMessageW(GetDlgItem(dialog, IDC_MODULE_TABS), TCM_GETITEMCOUNT, 0, 0));
     bool install_type = c.ui_type == "2";
-    EXPECT_EQ(install_type, IsWindowVisible(GetDlgItem(dialog, kInstallButton)) != FALSE);
-    EXPECT_EQ(!install_type, IsWindowVisible(GetDlgItem(dialog, kUninstallButton)) != FALSE);
-    EXPECT_EQ(install_type ? "No Setup Item" : "No Delete Item", WindowText(GetDlgItem(dialog, kNoItemsText)));
+    EXPECT_EQ(install_type, IsWindowVisible(GetDlgItem(dialog, IDC_INSTALL_BUTTON)) != FALSE);
+    EXPECT_EQ(!install_type, IsWindowVisible(GetDlgItem(dialog, IDC_UNINSTALL_BUTTON)) != FALSE);
+    EXPECT_EQ(install_type ? "No Setup Item" : "No Delete Item", WindowText(GetDlgItem(dialog, IDC_NO_ITEMS_TEXT)));
     EXPECT_FALSE(run.Ended(0)) << "the dialog stays open";
     EXPECT_EQ("0", CloseAndResult(&run, dialog));
   }
@@ -647,14 +479,14 @@ TEST_F(HttpInstallDialogTest, InstallRunsTheTickedRowsOnly) {
   ManagerRun run(Parameters("install", "1", ""));
   HWND dialog = run.Dialog();
   ASSERT_NE(nullptr, dialog);
-  HWND list = GetDlgItem(dialog, kInstallList);
+  HWND list = GetDlgItem(dialog, IDC_INSTALL_LIST);
   SetTicked(run.process(), list, 1, false);
-  Press(dialog, kInstallButton);
+  Press(dialog, IDC_INSTALL_BUTTON);
   ASSERT_TRUE(WaitFor(&run, [&] { return !boxes.Seen().empty(); }));
   EXPECT_EQ(std::vector<std::string>{"Setup completed."}, Texts(boxes.Seen()));
   EXPECT_EQ("BetaControl|install success|x\nGammaControl|Not installed|-\n",
             Describe(ReadRows(run.process(), list)));
-  EXPECT_EQ("(1/1) BetaControl  -> Setup complete", WindowText(GetDlgItem(dialog, 1012)));
+  EXPECT_EQ("(1/1) BetaControl  -> Setup complete", WindowText(GetDlgItem(dialog, IDC_STATUS_LINE)));
   std::string log = server_.ReadAccessLog();
   EXPECT_NE(std::string::npos,
             log.find("&cwURL=install&moduleName=BetaControl&moduleVer=1%2E2%2E3%2E4&resultCode=0000"))
@@ -664,7 +496,7 @@ TEST_F(HttpInstallDialogTest, InstallRunsTheTickedRowsOnly) {
   // install folder, which shares the parent key with the per-site serials.
   EXPECT_EQ(test_support::BinaryDirectory(),
             RegReadString(HKEY_LOCAL_MACHINE, "Software\\Tovarel\\Corvale\\corvale\\Install", "", 0));
-  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kInstallButton)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_INSTALL_BUTTON)));
   EXPECT_EQ("0", CloseAndResult(&run, dialog));
 }
 
@@ -675,13 +507,13 @@ TEST_F(HttpInstallDialogTest, NothingTickedOrNothingListedAsksForASelection) {
   ManagerRun run(Parameters("select", "1", "&nuiic=1&idmi=BetaControl"));
   HWND dialog = run.Dialog();
   ASSERT_NE(nullptr, dialog);
-  EXPECT_EQ("BetaControl|Not installed|-\n", Describe(ReadRows(run.process(), GetDlgItem(dialog, kInstallList))));
-  Press(dialog, kInstallButton);
+  EXPECT_EQ("BetaControl|Not installed|-\n", Describe(ReadRows(run.process(), GetDlgItem(dialog, IDC_INSTALL_LIST))));
+  Press(dialog, IDC_INSTALL_BUTTON);
   ASSERT_TRUE(WaitFor(&run, [&] { return boxes.Seen().size() >= 1; }));
   EXPECT_EQ(std::vector<std::string>{"please select install items."}, Texts(boxes.Seen()));
   boxes.Clear();
   // The uninstall list is empty: Alpha is filtered out by the module list.
-  Press(dialog, kUninstallButton);
+  Press(dialog, IDC_UNINSTALL_BUTTON);
   ASSERT_TRUE(WaitFor(&run, [&] { return boxes.Seen().size() >= 2; }));
   EXPECT_EQ((std::vector<std::string>{"All Items are uninstalled.", "please select uninstall items."}),
             Texts(boxes.Seen()));
@@ -692,8 +524,8 @@ TEST_F(HttpInstallDialogTest, NothingTickedOrNothingListedAsksForASelection) {
   ManagerRun install_run(Parameters("select", "1", "&idmi=AlphaControl"));
   dialog = install_run.Dialog();
   ASSERT_NE(nullptr, dialog);
-  EXPECT_EQ("", Describe(ReadRows(install_run.process(), GetDlgItem(dialog, kInstallList))));
-  Press(dialog, kInstallButton);
+  EXPECT_EQ("", Describe(ReadRows(install_run.process(), GetDlgItem(dialog, IDC_INSTALL_LIST))));
+  Press(dialog, IDC_INSTALL_BUTTON);
   ASSERT_TRUE(WaitFor(&install_run, [&] { return install_boxes.Seen().size() >= 2; }));
   EXPECT_EQ((std::vector<std::string>{"All Items are setup.", "please select install items."}),
             Texts(install_boxes.Seen()));
@@ -732,9 +564,9 @@ TEST_F(HttpInstallDialogTest, TickRulesAcrossTabSwitchesAndSelectAll) {
     ManagerRun run(Parameters("ticks", "1", c.extra));
     HWND dialog = run.Dialog();
     ASSERT_NE(nullptr, dialog);
-    HWND install = GetDlgItem(dialog, kInstallList);
-    HWND uninstall = GetDlgItem(dialog, kUninstallList);
-    HWND tabs = GetDlgItem(dialog, kTabs);
+    HWND install = GetDlgItem(dialog, IDC_INSTALL_LIST);
+    HWND uninstall = GetDlgItem(dialog, IDC_UNINSTALL_LIST);
+    HWND tabs = GetDlgItem(dialog, IDC_MODULE_TABS);
     auto lists_are = [&](const std::string& install_ticks, const std::string& uninstall_ticks) {
       return WaitFor(&run, [&] {
         return ticks(ReadRows(run.process(), install)) == install_ticks &&
@@ -767,8 +599,8 @@ TEST_F(HttpInstallDialogTest, TickRulesAcrossTabSwitchesAndSelectAll) {
 
     // Select all: the uninstall list is shown; the install list stays as it is.
     for (bool all : {true, false, true}) {
-      SendDlgItemMessageW(dialog, kSelectAll, BM_SETCHECK, all ? BST_CHECKED : BST_UNCHECKED, 0);
-      Press(dialog, kSelectAll);
+      SendDlgItemMessageW(dialog, IDC_SELECT_ALL, BM_SETCHECK, all ? BST_CHECKED : BST_UNCHECKED, 0);
+      Press(dialog, IDC_SELECT_ALL);
       EXPECT_TRUE(lists_are(c.shown_install, all ? "x" : "-")) << all;
     }
     EXPECT_TRUE(boxes.Seen().empty());
@@ -793,21 +625,21 @@ TEST_F(HttpInstallDialogTest, CompleteAlertSilencesItsRows) {
     bool ends_itself;
     std::string result;
   } cases[] = {
-      {"1", "&cat=1", kUninstallButton, "uninstall success", 0, "", false, "10"},
-      {"3", "&cat=2", kUninstallButton, "uninstall success", 0, "", false, "10"},
-      {"1", "&cat=3", kUninstallButton, "uninstall success", 1, "Uninstall completed.", false, "10"},
-      {"1", "&cat=1", kInstallButton, "failed download", 2, "", false, "1"},
-      {"2", "&cat=2", kInstallButton, "failed download", 2, "", true, "1"},
-      {"2", "&cat=3", kInstallButton, "failed download", 3, "Setup completed.", true, "1"},
+      {"1", "&cat=1", IDC_UNINSTALL_BUTTON, "uninstall success", 0, "", false, "10"},
+      {"3", "&cat=2", IDC_UNINSTALL_BUTTON, "uninstall success", 0, "", false, "10"},
+      {"1", "&cat=3", IDC_UNINSTALL_BUTTON, "uninstall success", 1, "Uninstall completed.", false, "10"},
+      {"1", "&cat=1", IDC_INSTALL_BUTTON, "failed download", 2, "", false, "1"},
+      {"2", "&cat=2", IDC_INSTALL_BUTTON, "failed download", 2, "", true, "1"},
+      {"2", "&cat=3", IDC_INSTALL_BUTTON, "failed download", 3, "Setup completed.", true, "1"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.ui_type + c.extra + (c.button == kInstallButton ? " install" : " uninstall"));
+    SCOPED_TRACE(c.ui_type + c.extra + (c.button == IDC_INSTALL_BUTTON ? " install" : " uninstall"));
     ASSERT_TRUE(PlaceControl());
     MessageBoxWatcher boxes(kCaption, true);
     ManagerRun run(Parameters("alert", c.ui_type, c.extra));
     HWND dialog = run.Dialog();
     ASSERT_NE(nullptr, dialog);
-    HWND list = GetDlgItem(dialog, c.button == kInstallButton ? kInstallList : kUninstallList);
+    HWND list = GetDlgItem(dialog, c.button == IDC_INSTALL_BUTTON ? IDC_INSTALL_LIST : IDC_UNINSTALL_LIST);
     Press(dialog, c.button);
     if (c.ends_itself) {
       ASSERT_TRUE(run.Ended(kPatience));
@@ -823,7 +655,7 @@ TEST_F(HttpInstallDialogTest, CompleteAlertSilencesItsRows) {
     Sleep(500);  // a box that should not come has had its chance
     std::vector<std::string> texts = Texts(boxes.Seen());
     ASSERT_EQ(c.boxes, texts.size());
-    if (c.button == kInstallButton) {
+    if (c.button == IDC_INSTALL_BUTTON) {
       EXPECT_EQ("Cannot download Plug-in Setup File", texts[0].substr(0, texts[0].find('\n')));
       EXPECT_EQ("The following error occurred during the installation", texts[1].substr(0, texts[1].find('\n')));
     }
@@ -848,9 +680,9 @@ TEST_F(HttpInstallDialogTest, CompletionOutcomesByType) {
     std::string status;
     std::string result;  // closing after the run leaves its outcome
   } cases[] = {
-      {"1", "", kUninstallButton, {"Uninstall completed."}, "AlphaControl|uninstall success|x\n", "10"},
-      {"3", "", kUninstallButton, {"Uninstall completed."}, "AlphaControl|uninstall success|x\n", "10"},
-      {"2", "&cat=2", kInstallButton, {}, "BetaControl|install success|x\n", "0"},
+      {"1", "", IDC_UNINSTALL_BUTTON, {"Uninstall completed."}, "AlphaControl|uninstall success|x\n", "10"},
+      {"3", "", IDC_UNINSTALL_BUTTON, {"Uninstall completed."}, "AlphaControl|uninstall success|x\n", "10"},
+      {"2", "&cat=2", IDC_INSTALL_BUTTON, {}, "BetaControl|install success|x\n", "0"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(PlaceControl());
@@ -858,7 +690,7 @@ TEST_F(HttpInstallDialogTest, CompletionOutcomesByType) {
     ManagerRun run(Parameters("done", c.ui_type, c.extra));
     HWND dialog = run.Dialog();
     ASSERT_NE(nullptr, dialog) << c.ui_type;
-    HWND list = GetDlgItem(dialog, c.button == kInstallButton ? kInstallList : kUninstallList);
+    HWND list = GetDlgItem(dialog, c.button == IDC_INSTALL_BUTTON ? IDC_INSTALL_LIST : IDC_UNINSTALL_LIST);
     Press(dialog, c.button);
     ASSERT_TRUE(WaitFor(&run, [&] { return Describe(ReadRows(run.process(), list)) == c.status; }))
         << c.ui_type << "\n" << Describe(ReadRows(run.process(), list));
@@ -952,8 +784,8 @@ TEST_F(HttpInstallDialogTest, FailuresAreReportedAndEndSinglePurposeRuns) {
     ManagerRun run(Parameters("fail", c.ui_type, ""));
     HWND dialog = run.Dialog();
     ASSERT_NE(nullptr, dialog) << c.ui_type;
-    HWND list = GetDlgItem(dialog, kInstallList);
-    Press(dialog, kInstallButton);
+    HWND list = GetDlgItem(dialog, IDC_INSTALL_LIST);
+    Press(dialog, IDC_INSTALL_BUTTON);
     ASSERT_TRUE(WaitFor(&run, [&] { return boxes.Seen().size() >= 4; })) << Describe(ReadRows(run.process(), list));
     std::vector<std::string> texts = Texts(boxes.Seen());
     EXPECT_EQ("Cannot download Plug-in Setup File", texts[0].substr(0, texts[0].find('\n'))) << texts[0];
@@ -998,7 +830,7 @@ TEST_F(HttpInstallDialogTest, HelpThatIsNoWebPageIsShownAndNeverOpened) {
   ManagerRun run(Parameters("helptext", "1", ""));
   HWND dialog = run.Dialog();
   ASSERT_NE(nullptr, dialog);
-  Press(dialog, kInstallButton);
+  Press(dialog, IDC_INSTALL_BUTTON);
   ASSERT_TRUE(WaitFor(&run, [&] { return boxes.Seen().size() >= 3; }));
   std::vector<std::string> texts = Texts(boxes.Seen());
   EXPECT_EQ("The following error occurred during the installation\n"
@@ -1029,18 +861,18 @@ TEST_F(HttpInstallDialogTest, CloseWaitsForTheRunningWorker) {
   ManagerRun run(Parameters("slow", "1", ""));
   HWND dialog = run.Dialog();
   ASSERT_NE(nullptr, dialog);
-  HWND list = GetDlgItem(dialog, kInstallList);
-  Press(dialog, kInstallButton);
+  HWND list = GetDlgItem(dialog, IDC_INSTALL_LIST);
+  Press(dialog, IDC_INSTALL_BUTTON);
   ASSERT_TRUE(WaitFor(&run, [&] { return ReadRows(run.process(), list)[0].status == "installing"; }))
       << Describe(ReadRows(run.process(), list));
   // The total bar counts the module at work: 1 x 100 / 1 while it installs.
   EXPECT_TRUE(WaitFor(&run, [&] {
     return ReadRows(run.process(), list)[0].status == "installing" &&
-           SendMessageW(GetDlgItem(dialog, kTotalBar), PBM_GETPOS, 0, 0) == 100;
-  })) << SendMessageW(GetDlgItem(dialog, kTotalBar), PBM_GETPOS, 0, 0);
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kInstallButton)));
-  EXPECT_EQ("(1/1) SlowSetup  -> Installing Module", WindowText(GetDlgItem(dialog, 1012)));
-  Press(dialog, kCloseButton);
+           SendMessageW(GetDlgItem(dialog, IDC_TOTAL_PROGRESS), PBM_GETPOS, 0, 0) == 100;
+  })) << SendMessageW(GetDlgItem(dialog, IDC_TOTAL_PROGRESS), PBM_GETPOS, 0, 0);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_INSTALL_BUTTON)));
+  EXPECT_EQ("(1/1) SlowSetup  -> Installing Module", WindowText(GetDlgItem(dialog, IDC_STATUS_LINE)));
+  Press(dialog, IDC_CLOSE_BUTTON);
   ASSERT_TRUE(WaitFor(&run, [&] { return !boxes.Seen().empty(); })) << "the run goes on to its end";
   EXPECT_EQ(std::vector<std::string>{"Setup completed."}, Texts(boxes.Seen()));
   EXPECT_EQ("SlowSetup|install success|x\n", Describe(ReadRows(run.process(), list)));
@@ -1072,8 +904,8 @@ TEST_F(HttpInstallDialogTest, FailedRemovalEndsTypeThree) {
     ManagerRun run(Parameters("removal", c.ui_type, ""));
     HWND dialog = run.Dialog();
     ASSERT_NE(nullptr, dialog) << c.ui_type;
-    HWND list = GetDlgItem(dialog, kUninstallList);
-    Press(dialog, kUninstallButton);
+    HWND list = GetDlgItem(dialog, IDC_UNINSTALL_LIST);
+    Press(dialog, IDC_UNINSTALL_BUTTON);
     ASSERT_TRUE(WaitFor(&run, [&] { return boxes.Seen().size() >= 3; })) << Describe(ReadRows(run.process(), list));
     std::vector<std::string> texts = Texts(boxes.Seen());
     EXPECT_EQ("UNINSTALL execute fail", texts[0]);
@@ -1156,7 +988,7 @@ TEST_F(HttpFaultInstallDialogTest, TitleImageNeverHoldsTheDialog) {
     ManagerRun run(Parameters("image", "1", "&tiu=" + Encoded(c.image)));
     HWND dialog = run.Dialog();
     ASSERT_NE(nullptr, dialog);
-    EXPECT_EQ("AlphaControl|Installed|x\n", Describe(ReadRows(run.process(), GetDlgItem(dialog, kUninstallList))));
+    EXPECT_EQ("AlphaControl|Installed|x\n", Describe(ReadRows(run.process(), GetDlgItem(dialog, IDC_UNINSTALL_LIST))));
     if (c.image.find("trickle") != std::string::npos) {
       // Shown while the image is still on its way.
       EXPECT_EQ(std::string::npos, run.DebugText().find(c.debug)) << run.DebugText();
@@ -1219,8 +1051,8 @@ TEST_F(HttpFaultInstallDialogTest, EachBrokenPackageFailsItsRowAndTheRunGoesOn) 
   ManagerRun run(Parameters("broken", "1", ""));
   HWND dialog = run.Dialog();
   ASSERT_NE(nullptr, dialog);
-  HWND list = GetDlgItem(dialog, kInstallList);
-  Press(dialog, kInstallButton);
+  HWND list = GetDlgItem(dialog, IDC_INSTALL_LIST);
+  Press(dialog, IDC_INSTALL_BUTTON);
   // The stalled download alone takes the 30 s receive time-out.
   ASSERT_TRUE(WaitForCompletion(&boxes, 180000)) << Describe(ReadRows(run.process(), list));
   EXPECT_EQ(rows, Describe(ReadRows(run.process(), list)));
@@ -1246,7 +1078,7 @@ TEST_F(HttpFaultInstallDialogTest, EachBrokenPackageFailsItsRowAndTheRunGoesOn) 
     EXPECT_FALSE(IsProcessRunning(test_support::BinaryDirectory() + "\\tovarel_temp\\broken_setup_" + std::to_string(i) +
                                   ".exe"));
   }
-  EXPECT_EQ("AlphaControl|Installed|x\n", Describe(ReadRows(run.process(), GetDlgItem(dialog, kUninstallList))));
+  EXPECT_EQ("AlphaControl|Installed|x\n", Describe(ReadRows(run.process(), GetDlgItem(dialog, IDC_UNINSTALL_LIST))));
   ExpectPresentControlUntouched();
   EXPECT_EQ("1", CloseAndResult(&run, dialog));
 }
@@ -1265,8 +1097,8 @@ TEST_F(HttpFaultInstallDialogTest, NoWorkingFolderFailsEveryRowAndKeepsWhatIsThe
   ManagerRun run(Parameters("nofolder", "1", ""));
   HWND dialog = run.Dialog();
   ASSERT_NE(nullptr, dialog);
-  HWND list = GetDlgItem(dialog, kInstallList);
-  Press(dialog, kInstallButton);
+  HWND list = GetDlgItem(dialog, IDC_INSTALL_LIST);
+  Press(dialog, IDC_INSTALL_BUTTON);
   bool completed = WaitForCompletion(&boxes);
   std::string left = test_support::ReadWholeFile(blocker);
   DeleteFileA(blocker.c_str());
@@ -1319,8 +1151,8 @@ TEST_F(HttpFaultInstallDialogTest, ServerClosingAfterTheHeadersFailsEachRowAtOnc
   ManagerRun run(Parameters("closing", "1", ""));
   HWND dialog = run.Dialog();
   ASSERT_NE(nullptr, dialog);
-  HWND list = GetDlgItem(dialog, kInstallList);
-  Press(dialog, kInstallButton);
+  HWND list = GetDlgItem(dialog, IDC_INSTALL_LIST);
+  Press(dialog, IDC_INSTALL_BUTTON);
   ASSERT_TRUE(WaitForCompletion(&boxes)) << Describe(ReadRows(run.process(), list));
   EXPECT_EQ(expected, Describe(ReadRows(run.process(), list)));
   std::vector<std::string> texts = Texts(boxes.Seen());
@@ -1348,8 +1180,8 @@ TEST_F(HttpFaultInstallDialogTest, SetupProgramThatNeverEndsIsEndedAtTheLimit) {
   MessageBoxWatcher boxes(kCaption, true);
   ManagerRun run(Parameters("hang", "1", ""));
   HWND dialog = run.Dialog();
-  HWND list = dialog != NULL ? GetDlgItem(dialog, kInstallList) : NULL;
-  if (dialog != NULL) Press(dialog, kInstallButton);
+  HWND list = dialog != NULL ? GetDlgItem(dialog, IDC_INSTALL_LIST) : NULL;
+  if (dialog != NULL) Press(dialog, IDC_INSTALL_BUTTON);
   bool completed = dialog != NULL && WaitForCompletion(&boxes);
   const std::string program = test_support::BinaryDirectory() + "\\tovarel_temp\\hang_setup.exe";
   const bool still_running = IsProcessRunning(program);
@@ -1409,8 +1241,8 @@ TEST_F(HttpFaultFullDiskTest, PackageThatDoesNotFitFailsAndTheNextIsInstalled) {
   MessageBoxWatcher boxes(kCaption, true);
   ManagerRun run(Parameters("fulldisk", "1", ""));
   HWND dialog = run.Dialog();
-  HWND list = dialog != NULL ? GetDlgItem(dialog, kInstallList) : NULL;
-  if (dialog != NULL) Press(dialog, kInstallButton);
+  HWND list = dialog != NULL ? GetDlgItem(dialog, IDC_INSTALL_LIST) : NULL;
+  if (dialog != NULL) Press(dialog, IDC_INSTALL_BUTTON);
   const bool completed = dialog != NULL && WaitForCompletion(&boxes);
   const std::string rows = dialog != NULL ? Describe(ReadRows(run.process(), list)) : std::string();
   const std::string result = dialog != NULL ? CloseAndResult(&run, dialog) : std::string();
@@ -1457,7 +1289,7 @@ unsigned __stdcall RunLibraryInstall(void* call) {
 // The install manager's dialog, whichever process shows it.
 HWND AnyManagerDialog(DWORD* pid) {
   for (DWORD waited = 0; waited < kPatience; waited += 100) {
-    HWND window = FindWindowW(NULL, kDialogTitle);
+    HWND window = FindWindowW(NULL, kManagerDialogTitle);
     if (window != NULL && IsWindowVisible(window)) {
       GetWindowThreadProcessId(window, pid);
       return window;
@@ -1509,8 +1341,8 @@ TEST_F(HttpFaultInstallDialogTest, ManagerKilledMidInstallThenTheNextRunSucceeds
       CloseHandle(caller);
       FAIL() << "no manager dialog in round " << round;
     }
-    HWND list = GetDlgItem(dialog, kInstallList);
-    Press(dialog, kInstallButton);
+    HWND list = GetDlgItem(dialog, IDC_INSTALL_LIST);
+    Press(dialog, IDC_INSTALL_BUTTON);
     if (round == 0) {
       EXPECT_TRUE(WaitFor(nullptr, [&] { return GetFileAttributesA(started.c_str()) != INVALID_FILE_ATTRIBUTES; }))
           << Describe(ReadRows(manager, list));
@@ -1519,7 +1351,7 @@ TEST_F(HttpFaultInstallDialogTest, ManagerKilledMidInstallThenTheNextRunSucceeds
     } else {
       EXPECT_TRUE(WaitForCompletion(&manager_boxes));
       EXPECT_EQ("SlowSetup|install success|x\n", Describe(ReadRows(manager, list)));
-      Press(dialog, kCloseButton);
+      Press(dialog, IDC_CLOSE_BUTTON);
     }
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(caller, kPatience));
     CloseHandle(caller);
@@ -1613,9 +1445,9 @@ TEST_F(HttpPinnedInstallDialogTest, SignedSiteInstallsAndReachesOnlySignedServer
     ManagerRun run(PageParameters(c.site, c.log_server, server_.SecureUrl("/img/title.bmp")));
     HWND dialog = run.Dialog();
     ASSERT_NE(nullptr, dialog) << c.what << "\n" << run.DebugText();
-    HWND list = GetDlgItem(dialog, kInstallList);
+    HWND list = GetDlgItem(dialog, IDC_INSTALL_LIST);
     EXPECT_EQ("BetaControl|(must)|x\nToolSetup|Not installed|x\n", Describe(ReadRows(run.process(), list)));
-    Press(dialog, kInstallButton);
+    Press(dialog, IDC_INSTALL_BUTTON);
     ASSERT_TRUE(WaitFor(&run, [&] { return boxes.Seen().size() >= 3; })) << Describe(ReadRows(run.process(), list));
     // A setup program without a digest is not run, as on any site.
     EXPECT_EQ("BetaControl|install success|x\nToolSetup|failed verify|x\n", Describe(ReadRows(run.process(), list)))
@@ -1669,7 +1501,7 @@ TEST_F(HttpPinnedInstallDialogTest, UnverifiedEnvelopeIsRefusedBeforeAnyPackage)
     EXPECT_NE(std::string::npos, texts[0].find("\n  * Error Code : 15\n  * Operator signature : " + c.reason))
         << texts[0];
     EXPECT_NE(std::string::npos, run.DebugText().find("[Skellan] site key check failed: ")) << c.what;
-    EXPECT_EQ(0, SendMessageW(GetDlgItem(dialog, kInstallList), LVM_GETITEMCOUNT, 0, 0)) << c.what;
+    EXPECT_EQ(0, SendMessageW(GetDlgItem(dialog, IDC_INSTALL_LIST), LVM_GETITEMCOUNT, 0, 0)) << c.what;
     std::string log = server_.ReadAccessLog().substr(before.size());
     EXPECT_EQ(std::string::npos, log.find("/pkg/")) << c.what << "\n" << log;
     EXPECT_NE(std::string::npos, log.find("resultCode=0015")) << c.what << "\n" << log;
@@ -1715,9 +1547,9 @@ TEST_F(HttpPinnedInstallDialogTest, AddCodeOverHttpWithoutHashIsRefused) {
   ManagerRun run(Parameters("addcode", "1", ""));
   HWND dialog = run.Dialog();
   ASSERT_NE(nullptr, dialog) << run.DebugText();
-  HWND list = GetDlgItem(dialog, kInstallList);
+  HWND list = GetDlgItem(dialog, IDC_INSTALL_LIST);
   ASSERT_EQ("RemoteFiles|Not installed|x\n", Describe(ReadRows(run.process(), list)));
-  Press(dialog, kInstallButton);
+  Press(dialog, IDC_INSTALL_BUTTON);
   ASSERT_TRUE(WaitFor(&run, [&] { return boxes.Seen().size() >= 3; })) << Describe(ReadRows(run.process(), list));
   EXPECT_EQ("RemoteFiles|failed install|x\n", Describe(ReadRows(run.process(), list)));
   std::vector<std::string> texts = Texts(boxes.Seen());
@@ -1906,7 +1738,7 @@ DialogLook LookAtTheDialog(HttpInstallDialogTest* test, ManagerRun* run, int dpi
   }
 
   // Every control shown lies inside the client area and below the banner.
-  for (int id : {kTabs, kInstallList, kInstallButton, kUninstallButton, kCloseButton, 1007, 1008, 2296}) {
+  for (int id : {IDC_MODULE_TABS, IDC_INSTALL_LIST, IDC_INSTALL_BUTTON, IDC_UNINSTALL_BUTTON, IDC_CLOSE_BUTTON, 1007, 1008, 2296}) {
     if (!IsWindowVisible(GetDlgItem(dialog, id))) continue;
     RECT rect = ChildRect(dialog, id);
     if (rect.left < 0 || rect.top < look.band_height || rect.right > shot.Width() || rect.bottom > shot.Height()) {
@@ -1917,7 +1749,7 @@ DialogLook LookAtTheDialog(HttpInstallDialogTest* test, ManagerRun* run, int dpi
   // text wider than its button is cut at the edges). The rows of the
   // middle half are looked at, clear of the rounded corners, whose
   // surroundings have the (nearly white) colour of the dialog.
-  for (int id : {kInstallButton, kUninstallButton, kCloseButton}) {
+  for (int id : {IDC_INSTALL_BUTTON, IDC_UNINSTALL_BUTTON, IDC_CLOSE_BUTTON}) {
     RECT rect = ChildRect(dialog, id);
     int left = rect.right;
     int right = rect.left;
@@ -1937,7 +1769,7 @@ DialogLook LookAtTheDialog(HttpInstallDialogTest* test, ManagerRun* run, int dpi
     }
   }
   // The status icon of the second install row (not selected).
-  HWND list = GetDlgItem(dialog, kInstallList);
+  HWND list = GetDlgItem(dialog, IDC_INSTALL_LIST);
   RECT status = SubItemRect(run->process(), list, 1, 1);
   int row_middle = (status.top + status.bottom) / 2;
   for (int x_in = status.left; x_in < status.right; ++x_in) {
