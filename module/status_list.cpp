@@ -1,5 +1,6 @@
 #include "module/status_list.h"
 
+#include "core/module_status_codes.h"
 #include "core/module_type.h"
 #include "core/text_util.h"
 
@@ -7,11 +8,16 @@ namespace corvale {
 
 namespace {
 
-const int kNothingApplies = 100;
-
 bool KnownStatus(int status) {
   switch (status) {
-    case 0: case 1: case 2: case 3: case 7: case 8: case 9: case 10:
+    case kStatusInstalled:
+    case kStatusNotInstalled:
+    case kStatusUpdate:
+    case kStatusNewer:
+    case kStatusBridgeNotSet:
+    case kStatusChecking:
+    case kStatusNotRunning:
+    case kStatusSelfCheck:
       return true;
     default:
       return false;
@@ -25,7 +31,7 @@ bool KnownStatus(int status) {
 std::string Backslashed(const std::string& text) { return ReplaceAll(text, "\\", "\\\\"); }
 
 void AppendModule(std::string* out, const ModuleInfo& module, const std::string& installed) {
-  const std::string module_version = module.status == 10 ? installed : module.version;
+  const std::string module_version = module.status == kStatusSelfCheck ? installed : module.version;
   *out += "    {\n";
   *out += "    \"name\":\"" + Backslashed(module.name) + "\",\n";
   *out += "    \"id\":\"" + Backslashed(module.id) + "\",\n";
@@ -53,7 +59,7 @@ std::string WithoutLineBreaks(const std::string& text) {
 
 }  // namespace
 
-bool CheckRequiredInputs(const StatusListInputs& inputs, std::string* message) {
+bool CheckRequiredInputs(const SetupInfoRequest& inputs, std::string* message) {
   if (!inputs.server_url.empty() && !inputs.domain_hash.empty() && !inputs.site_id.empty() &&
       !inputs.site_guid.empty() && !inputs.user_agent.empty() && !inputs.platform.empty()) {
     return true;
@@ -70,15 +76,17 @@ bool CheckRequiredInputs(const StatusListInputs& inputs, std::string* message) {
 
 const char* StatusWord(int status) {
   switch (status) {
-    case 0: case 3: case 10:
+    case kStatusInstalled:
+    case kStatusNewer:
+    case kStatusSelfCheck:
       return "installed";
-    case 2:
+    case kStatusUpdate:
       return "update";
-    case 7:
+    case kStatusBridgeNotSet:
       return "pontara not setting...";
-    case 8:
+    case kStatusChecking:
       return "checking...";
-    case 9:
+    case kStatusNotRunning:
       return "service not running...";
     default:
       return "not installed";
@@ -108,12 +116,12 @@ std::string WriteStatusList(const std::string& platform_text, const std::string&
   out += "    \"useragent\":\"" + user_agent + "\"\n";
   out += "  },\n";
   out += "  \"plugins\":[\n";
-  if (modules != NULL && modules->fetchResult != kNothingApplies) {
+  if (modules != NULL && modules->fetchResult != kFetchNothingApplies) {
     bool written = false;
     for (ModuleInfo* module = modules; module != NULL; module = module->next) {
       if (!IsSelected(selection, *module)) continue;
       if (written) out += ",\n";
-      if (!KnownStatus(module->status)) module->status = 1;
+      if (!KnownStatus(module->status)) module->status = kStatusNotInstalled;
       AppendModule(&out, *module, installed_version(*module));
       written = true;
     }

@@ -7,24 +7,14 @@
 #include <string>
 
 #include "core/module_info.h"
+#include "core/setup_info_request.h"
 
 namespace corvale {
-
-// The seven inputs of a status list, in the order they are read.
-struct StatusListInputs {
-  std::string server_url;       // "SKELLANURL"
-  std::string setup_info_path;  // "SETUPINFOPATH"
-  std::string domain_hash;      // "DOMAINHASH"
-  std::string site_id;          // "SITEID"
-  std::string site_guid;        // "SITEGUID"
-  std::string user_agent;       // "BROWSERUSERAGENT"
-  std::string platform;         // "BROWSERPLATFORM"
-};
 
 // True when every required input (all but the setup-info path) is set;
 // otherwise `message` receives "Not Exist Property( ... )" naming the empty
 // ones among SKELLANURL, DOMAINHASH, SITEID and BROWSERUSERAGENT.
-bool CheckRequiredInputs(const StatusListInputs& inputs, std::string* message);
+bool CheckRequiredInputs(const SetupInfoRequest& inputs, std::string* message);
 
 // "installed", "update", "not installed", "checking...",
 // "pontara not setting..." or "service not running..." for a module status.

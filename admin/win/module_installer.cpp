@@ -31,7 +31,8 @@ class SilentReporter : public InstallReporter {
 };
 
 bool IsRepairOnlyStatus(int status) {
-  return status == 4 || status == 5 || status == 6 || status == 7 || status == 9;
+  return status == kStatusAddOnDisabled || status == kStatusAddOnNotAllowed ||
+         status == kStatusAddOnDisabledNotAllowed || status == kStatusBridgeNotSet || status == kStatusNotRunning;
 }
 
 // One download attempt; on failure the text of the step that failed is

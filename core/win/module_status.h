@@ -11,22 +11,9 @@
 
 #include "core/environment_info.h"
 #include "core/module_info.h"
+#include "core/module_status_codes.h"
 
 namespace corvale {
-
-enum ModuleStatus {
-  kStatusInstalled = 0,
-  kStatusNotInstalled = 1,
-  kStatusUpdate = 2,
-  kStatusNewer = 3,
-  kStatusAddOnDisabled = 4,
-  kStatusAddOnNotAllowed = 5,
-  kStatusAddOnDisabledNotAllowed = 6,
-  kStatusBridgeNotSet = 7,
-  kStatusChecking = 8,
-  kStatusNotRunning = 9,
-  kStatusSelfCheck = 10,
-};
 
 int EvaluateModuleStatus(const ModuleInfo& module);
 

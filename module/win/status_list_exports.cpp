@@ -23,9 +23,9 @@ namespace corvale {
 
 namespace {
 
-StatusListInputs ReadInputs() {
+SetupInfoRequest ReadInputs() {
   PropertyStore& store = PropertyStore::Instance();
-  StatusListInputs inputs;
+  SetupInfoRequest inputs;
   inputs.server_url = store.Get("SKELLANURL");
   inputs.setup_info_path = store.Get("SETUPINFOPATH");
   inputs.domain_hash = store.Get("DOMAINHASH");
@@ -58,20 +58,12 @@ std::string InstalledVersion(const ModuleInfo& module) {
 
 // 0 with the document in `output`; -2 without a module list; the
 // retrieval's outcome code (-6 to -9) when fetching or decoding failed.
-int GetPluginStatusList(const StatusListInputs& inputs, std::string* output) {
+int GetPluginStatusList(const SetupInfoRequest& inputs, std::string* output) {
   // Statuses and the versions the list shows both look services up; the
   // registry, files and processes are asked once per list.
   ServiceLookupSession services;
   LookupSession lookups;
-  SetupInfoRequest request;
-  request.server_url = inputs.server_url;
-  request.setup_info_path = inputs.setup_info_path;
-  request.domain_hash = inputs.domain_hash;
-  request.site_id = inputs.site_id;
-  request.site_guid = inputs.site_guid;
-  request.user_agent = inputs.user_agent;
-  request.platform = inputs.platform;
-  ModuleChain modules = FetchSetupInfo(request);
+  ModuleChain modules = FetchSetupInfo(inputs);
   if (!modules) return -2;
   int outcome = modules->fetchResult;
   if (outcome == kFetchServerMismatch || outcome == kFetchDownloadFailed || outcome == kFetchEnvelopeFailed ||
@@ -89,7 +81,7 @@ int RunStatusList(const char* selection, char** buffer, int* length) {
   try {
     UseLibraryEnvironment();
     PropertyStore::Instance().Set("GETAPPSELECT", selection);
-    StatusListInputs inputs = ReadInputs();
+    SetupInfoRequest inputs = ReadInputs();
     std::string missing;
     if (!CheckRequiredInputs(inputs, &missing)) {
       return ReportError(kStatusListMissingProperty, "[%d] : GetAppsStatusList : %s", kStatusListMissingProperty,

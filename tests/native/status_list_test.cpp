@@ -9,8 +9,8 @@
 namespace corvale {
 namespace {
 
-StatusListInputs FullInputs() {
-  StatusListInputs in;
+SetupInfoRequest FullInputs() {
+  SetupInfoRequest in;
   in.server_url = "http://127.0.0.1/";
   in.domain_hash = "hash=";
   in.site_id = "s01";
@@ -22,7 +22,7 @@ StatusListInputs FullInputs() {
 
 TEST(StatusList, MissingPropertyMessageNamesFourProperties) {
   std::string message;
-  StatusListInputs in = FullInputs();
+  SetupInfoRequest in = FullInputs();
   EXPECT_TRUE(CheckRequiredInputs(in, &message));
 
   in.site_guid.clear();
@@ -34,7 +34,7 @@ TEST(StatusList, MissingPropertyMessageNamesFourProperties) {
   EXPECT_FALSE(CheckRequiredInputs(in, &message));
   EXPECT_EQ("Not Exist Property(  )", message);
 
-  StatusListInputs empty;
+  SetupInfoRequest empty;
   empty.setup_info_path = "ignored";
   ASSERT_FALSE(CheckRequiredInputs(empty, &message));
   EXPECT_EQ("Not Exist Property(  \"SKELLANURL\" ,  \"DOMAINHASH\" ,  \"SITEID\" ,  \"BROWSERUSERAGENT\" ,  )",
