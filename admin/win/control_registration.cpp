@@ -6,6 +6,7 @@
 
 #include "admin/win/setup_program.h"
 #include "core/win/scoped_handles.h"
+#include "core/win/start_program.h"
 
 namespace corvale {
 
@@ -13,8 +14,6 @@ namespace {
 
 typedef HRESULT(STDAPICALLTYPE* ServerFunction)();
 
-// SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI
-const ULONG kShellExecuteFlags = 0x540;
 const DWORD kRegSvr32WaitMs = 60000;
 
 class ComScope {
@@ -46,7 +45,7 @@ bool RegisterWithRegSvr32(const std::wstring& path) {
   SHELLEXECUTEINFOW info;
   ZeroMemory(&info, sizeof(info));
   info.cbSize = sizeof(info);
-  info.fMask = kShellExecuteFlags;
+  info.fMask = kShellStartFlags;
   info.lpVerb = L"open";
   info.lpFile = program.c_str();
   info.lpParameters = parameters.c_str();

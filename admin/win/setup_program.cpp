@@ -5,18 +5,15 @@
 
 #include "core/browser_detect.h"
 #include "core/text_util.h"
-#include "core/version_compare.h"
 #include "core/win/os_info.h"
 #include "core/win/registry.h"
 #include "core/win/scoped_handles.h"
+#include "core/win/start_program.h"
 #include "core/win/wide_text.h"
 
 namespace corvale {
 
 namespace {
-
-// SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI
-const ULONG kShellExecuteFlags = 0x540;
 
 const char* const kDrmPackages[] = {
     "Fasoo_DRM_FSW_for_Default_Set_Wix_x64",
@@ -37,13 +34,6 @@ const wchar_t kCloseBrowserCaption[] = L"Corvael";
 const wchar_t kCloseBrowserQuestion[] =
     L"\xC758 \xC124\xCE58\xB97C \xC704\xD574\xC11C ie\xB97C \xC885\xB8CC\xD574\xC57C\xD569\xB2C8\xB2E4.\n"
     L"ie\xB97C \xC885\xB8CC\xD558\xC2DC\xACA0\xC2B5\xB2C8\xAE4C?";
-
-bool IsVistaOrLater() {
-  OsInfo os;
-  if (GetOsInfo(&os) != kOsInfoOk) return false;
-  int order = CompareVersion(os.version, "6.0");
-  return order == kVersionEqual || order == kVersionInstalledNewer;
-}
 
 bool CalledFromInternetExplorer(const std::string& user_agent) {
   BrowserInfo browser;
@@ -91,7 +81,7 @@ bool StartHiddenHelper(const wchar_t* file_name, const std::wstring& parameters)
   SHELLEXECUTEINFOW info;
   ZeroMemory(&info, sizeof(info));
   info.cbSize = sizeof(info);
-  info.fMask = kShellExecuteFlags;
+  info.fMask = kShellStartFlags;
   info.lpVerb = L"open";
   info.lpFile = program.c_str();
   info.lpParameters = parameters.c_str();
@@ -136,7 +126,7 @@ int RunSetupProgram(const SetupProgramRun& run) {
   SHELLEXECUTEINFOW info;
   ZeroMemory(&info, sizeof(info));
   info.cbSize = sizeof(info);
-  info.fMask = kShellExecuteFlags;
+  info.fMask = kShellStartFlags;
   info.hwnd = GetForegroundWindow();
   info.lpVerb = verb;
   info.lpFile = run.program.c_str();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/environment_properties.h"
+#include "core/version_compare.h"
 #include "core/text_util.h"
 #include "core/win/registry.h"
 
@@ -106,6 +107,13 @@ int GetOsInfo(OsInfo* info) {
   properties.Set(kLocalOsBit, bit_count == 64 ? "64" : "32");
   properties.Set(kLocalOsVersion, info->version);
   return kOsInfoOk;
+}
+
+bool IsVistaOrLater() {
+  OsInfo os;
+  if (GetOsInfo(&os) != kOsInfoOk) return false;
+  int order = CompareVersion(os.version, "6.0");
+  return order == kVersionEqual || order == kVersionInstalledNewer;
 }
 
 bool IsWow64() {

@@ -35,6 +35,10 @@ int GetOsInfo(OsInfo* info);
 // those versions or the boot entry cannot be read.
 bool RefineWindowsVersion(int* major, int* minor);
 
+// True on Windows Vista (6.0) and later, by GetOsInfo; false when the
+// version is unknown.
+bool IsVistaOrLater();
+
 // True when this 32-bit process runs on 64-bit Windows.
 bool IsWow64();
 

@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "core/version_compare.h"
 #include "core/win/os_info.h"
 #include "core/win/scoped_handles.h"
 #include "core/win/wide_text.h"
@@ -11,16 +10,6 @@
 namespace corvale {
 
 namespace {
-
-// SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI
-const ULONG kShellExecuteFlags = 0x540;
-
-bool IsVistaOrLater() {
-  OsInfo os;
-  if (GetOsInfo(&os) != kOsInfoOk) return false;
-  int order = CompareVersion(os.version, "6.0");
-  return order == kVersionEqual || order == kVersionInstalledNewer;
-}
 
 }  // namespace
 
@@ -39,7 +28,7 @@ int StartProgramDetached(const std::string& path, const std::string& parameters,
   SHELLEXECUTEINFOW info;
   ZeroMemory(&info, sizeof(info));
   info.cbSize = sizeof(info);  // 60 bytes
-  info.fMask = kShellExecuteFlags;
+  info.fMask = kShellStartFlags;
   info.hwnd = GetForegroundWindow();
   info.lpVerb = verb;
   info.lpFile = file.c_str();

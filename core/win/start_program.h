@@ -3,11 +3,20 @@
 #ifndef CORVALE_CORE_WIN_START_PROGRAM_H
 #define CORVALE_CORE_WIN_START_PROGRAM_H
 
+#include <windows.h>
+#include <shellapi.h>
+
 #include <string>
 
 #include "core/win/scoped_handles.h"
 
 namespace corvale {
+
+// The shell-start options of every program the products start: the process
+// handle is handed back, the start is finished before ShellExecuteEx returns
+// (the calling thread may end right after), and the shell shows no error
+// dialog of its own.
+const ULONG kShellStartFlags = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
 
 enum StartProgramResult {
   kStartProgramOk = 0,
