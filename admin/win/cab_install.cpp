@@ -180,9 +180,9 @@ class CabInstaller {
     if (run == NULL) return 1;
     std::string inf = ToNarrow(inf_path);
     std::string folder = ToNarrow(job_.extract_folder);
-    HANDLE process = NULL;
-    HRESULT result = run(NULL, inf.c_str(), NULL, folder.c_str(), NULL, &process, kRunSetupInf | kRunSetupQuiet, NULL);
-    if (process != NULL) CloseHandle(process);
+    ScopedHandleObject process;
+    HRESULT result =
+        run(NULL, inf.c_str(), NULL, folder.c_str(), NULL, process.Receive(), kRunSetupInf | kRunSetupQuiet, NULL);
     return FAILED(result) ? 1 : 0;
   }
 

@@ -9,6 +9,7 @@
 #include "bridge/call_dispatch.h"
 #include "bridge/reply_format.h"
 #include "bridge/win/plugin_interface.h"
+#include "core/win/scoped_handles.h"
 
 namespace {
 
@@ -59,12 +60,11 @@ Bridge g_bridge(&g_browsers);
 // The install directory is the default value of the install key; the
 // library is Corvale.dll in it. Empty when the key or value is missing.
 std::string ReadInstallDirectory() {
-  HKEY key = NULL;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kInstallKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::string();
+  corvale::ScopedRegKey key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kInstallKey, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return std::string();
   char directory[260 + 1] = {0};
   DWORD size = 260;
-  LONG rc = RegQueryValueExA(key, NULL, NULL, NULL, reinterpret_cast<BYTE*>(directory), &size);
-  RegCloseKey(key);
+  LONG rc = RegQueryValueExA(key.Get(), NULL, NULL, NULL, reinterpret_cast<BYTE*>(directory), &size);
   if (rc != ERROR_SUCCESS) return std::string();
   return directory;
 }
