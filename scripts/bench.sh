@@ -441,6 +441,17 @@ count unchanged. The program therefore starts and ends a thread of its own
 just before each reading, so that every reading holds the same one left-over
 stack. The heap row is the sum of the blocks the process's heaps hold
 (`HeapWalk`): a leak shows there as growth round after round.
+
+Under Wine the heap grows by 96 bytes, one block, for every HTTP transfer
+(four a round: the serial and the three setup infos), about 0.7 MiB over
+2000 rounds. It is Wine 8's WinInet: a request sent with `Connection: close`
+leaves its connection's record behind when the request handle is closed (a
+program making only WinInet calls shows the same growth; with keep-alive
+there is none). Every transfer of ours asks for its own connection, so that
+a transfer that requires a valid certificate never inherits a connection
+accepted without one; the growth is the price of that under Wine. Our own
+calls (properties, CheckStatus, the status lists' lookups) add nothing per
+round.
 NOTES
 else
   printf '\n## Windows side\n\nNot measured in this run (CORVALE_BENCH_WINDOWS=0).\n' >>"$report.tmp"
