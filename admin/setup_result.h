@@ -4,6 +4,8 @@
 #ifndef CORVALE_ADMIN_SETUP_RESULT_H
 #define CORVALE_ADMIN_SETUP_RESULT_H
 
+#include "admin/ui_text_ids.h"
+
 namespace corvale {
 
 enum SetupResult {
@@ -27,8 +29,8 @@ enum SetupResult {
   kSetupPackageDigest = 17,        // 2274 "cannot verify install package."
 };
 
-// String-table ID of the text "setup log could not be sent" (2240).
-const unsigned long kTextSetupLogNotSent = 2240;
+// String-table ID of the text "setup log could not be sent".
+const unsigned long kTextSetupLogNotSent = IDS_SETUP_LOG_NOT_SENT;
 
 // String-table ID of the result's text; 0 for 0 and for codes without one.
 unsigned long SetupResultTextId(int result_code);

@@ -15,6 +15,7 @@
 #include "admin/module_selection.h"
 #include "admin/parameter_map.h"
 #include "admin/start_outcome.h"
+#include "admin/ui_text_ids.h"
 #include "admin/win/help_page.h"
 #include "admin/win/install_dialog_ids.h"
 #include "admin/win/module_installer.h"
@@ -52,37 +53,6 @@ const char kSerialKey[] = "Software\\Tovarel\\Corvale\\corvale\\";
 const int kDragBandHeight = 40;
 const UINT_PTR kEachBarTimer = 2;
 const UINT kEachBarTimerPeriod = 200;
-
-// String-table IDs the dialog shows.
-enum DialogText {
-  kTextClose = 2229,
-  kTextAllSetUp = 2241,
-  kTextSetupSuffix = 2245,
-  kTextSetupCompleted = 2246,
-  kTextDownloadingSuffix = 2243,
-  kTextInstallingSuffix = 2244,
-  kTextNoSetupItem = 2252,
-  kTextNoDeleteItem = 2253,
-  kTextDeletingSuffix = 2254,
-  kTextBackupUrl = 2255,
-  kTextHelpNotice = 2256,
-  kTextHelpNotOpened = 2298,
-  kTextAllUninstalled = 2257,
-  kTextUninstallCompleted = 2258,
-  kTextDeletedSuffix = 2259,
-  kTextInstallTab = 2260,
-  kTextUninstallTab = 2261,
-  kTextModuleName = 2263,
-  kTextInstallStatus = 2264,
-  kTextErrorHeading = 2287,
-  kTextRaiseError = 2288,
-  kTextDownloadUrl = 2289,
-  kTextEach = 2291,
-  kTextTotal = 2292,
-  kTextSelectInstall = 2294,
-  kTextSelectUninstall = 2295,
-  kTextSelectAll = 2296,
-};
 
 // Per-module bar positions of the stages; the timer creeps towards the
 // ceiling while a package installs, the end of a module fills the bar.
@@ -353,7 +323,7 @@ void InstallDialog::StartUp() {
       work_left = row != NULL && row->module->installed == uninstall;
     }
     if (!work_left) {
-      PostMessageW(window_, kCompletionMessage, kOutcomeNothingToDo, uninstall ? kTextAllUninstalled : kTextAllSetUp);
+      PostMessageW(window_, kCompletionMessage, kOutcomeNothingToDo, uninstall ? IDS_ALL_UNINSTALLED : IDS_ALL_SET_UP);
       return;
     }
   }
@@ -415,14 +385,14 @@ void InstallDialog::StoreSerial() {
 }
 
 void InstallDialog::SetUpControls() {
-  install_list_.Attach(Item(IDC_INSTALL_LIST), LoadUiText(kTextModuleName), LoadUiText(kTextInstallStatus));
-  uninstall_list_.Attach(Item(IDC_UNINSTALL_LIST), LoadUiText(kTextModuleName), LoadUiText(kTextInstallStatus));
-  SetDlgItemTextW(window_, IDC_INSTALL_BUTTON, LoadUiText(kTextInstallTab).c_str());
-  SetDlgItemTextW(window_, IDC_UNINSTALL_BUTTON, LoadUiText(kTextUninstallTab).c_str());
-  SetDlgItemTextW(window_, IDC_CLOSE_BUTTON, LoadUiText(kTextClose).c_str());
-  SetDlgItemTextW(window_, IDC_EACH_LABEL, LoadUiText(kTextEach).c_str());
-  SetDlgItemTextW(window_, IDC_TOTAL_LABEL, LoadUiText(kTextTotal).c_str());
-  SetDlgItemTextW(window_, IDC_SELECT_ALL, LoadUiText(kTextSelectAll).c_str());
+  install_list_.Attach(Item(IDC_INSTALL_LIST), LoadUiText(IDS_MODULE_NAME), LoadUiText(IDS_INSTALL_STATUS));
+  uninstall_list_.Attach(Item(IDC_UNINSTALL_LIST), LoadUiText(IDS_MODULE_NAME), LoadUiText(IDS_INSTALL_STATUS));
+  SetDlgItemTextW(window_, IDC_INSTALL_BUTTON, LoadUiText(IDS_INSTALL_TAB).c_str());
+  SetDlgItemTextW(window_, IDC_UNINSTALL_BUTTON, LoadUiText(IDS_UNINSTALL_TAB).c_str());
+  SetDlgItemTextW(window_, IDC_CLOSE_BUTTON, LoadUiText(IDS_CLOSE).c_str());
+  SetDlgItemTextW(window_, IDC_EACH_LABEL, LoadUiText(IDS_EACH).c_str());
+  SetDlgItemTextW(window_, IDC_TOTAL_LABEL, LoadUiText(IDS_TOTAL).c_str());
+  SetDlgItemTextW(window_, IDC_SELECT_ALL, LoadUiText(IDS_SELECT_ALL).c_str());
   CheckDlgButton(window_, IDC_SELECT_ALL, BST_CHECKED);
   for (int bar : {IDC_EACH_PROGRESS, IDC_TOTAL_PROGRESS}) {
     SendMessageW(Item(bar), PBM_SETRANGE32, 0, 100);
@@ -440,8 +410,8 @@ void InstallDialog::SetUpControls() {
 void InstallDialog::LayOut() {
   HWND tabs = Item(IDC_MODULE_TABS);
   tab_lists_.clear();
-  std::wstring install_title = LoadUiText(kTextInstallTab);
-  std::wstring uninstall_title = LoadUiText(kTextUninstallTab);
+  std::wstring install_title = LoadUiText(IDS_INSTALL_TAB);
+  std::wstring uninstall_title = LoadUiText(IDS_UNINSTALL_TAB);
   TCITEMW tab = {};
   tab.mask = TCIF_TEXT;
   if (ui_type_ != 3) {
@@ -468,7 +438,7 @@ void InstallDialog::ShowTab(int tab, bool at_start_up) {
   ShowWindow((install_tab ? uninstall_list_ : install_list_).View(), SW_HIDE);
   if (list->RowCount() == 0) {
     ShowWindow(list->View(), SW_HIDE);
-    SetDlgItemTextW(window_, IDC_NO_ITEMS_TEXT, LoadUiText(install_tab ? kTextNoSetupItem : kTextNoDeleteItem).c_str());
+    SetDlgItemTextW(window_, IDC_NO_ITEMS_TEXT, LoadUiText(install_tab ? IDS_NO_SETUP_ITEM : IDS_NO_DELETE_ITEM).c_str());
     ShowWindow(Item(IDC_NO_ITEMS_TEXT), SW_SHOW);
     return;
   }
@@ -488,12 +458,12 @@ void InstallDialog::ShowTab(int tab, bool at_start_up) {
 void InstallDialog::OnInstall() {
   if (busy_) return;
   if (install_list_.RowCount() == 0) {
-    Show(LoadUiText(kTextAllSetUp), MB_OK | MB_ICONINFORMATION);
-    Show(LoadUiText(kTextSelectInstall), MB_OK | MB_ICONINFORMATION);
+    Show(LoadUiText(IDS_ALL_SET_UP), MB_OK | MB_ICONINFORMATION);
+    Show(LoadUiText(IDS_SELECT_INSTALL), MB_OK | MB_ICONINFORMATION);
     return;
   }
   if (install_list_.SyncTicks() == 0) {
-    Show(LoadUiText(kTextSelectInstall), MB_OK | MB_ICONINFORMATION);
+    Show(LoadUiText(IDS_SELECT_INSTALL), MB_OK | MB_ICONINFORMATION);
     return;
   }
   StartWorker(false);
@@ -502,12 +472,12 @@ void InstallDialog::OnInstall() {
 void InstallDialog::OnUninstall() {
   if (busy_) return;
   if (uninstall_list_.RowCount() == 0) {
-    Show(LoadUiText(kTextAllUninstalled), MB_OK | MB_ICONINFORMATION);
-    Show(LoadUiText(kTextSelectUninstall), MB_OK | MB_ICONINFORMATION);
+    Show(LoadUiText(IDS_ALL_UNINSTALLED), MB_OK | MB_ICONINFORMATION);
+    Show(LoadUiText(IDS_SELECT_UNINSTALL), MB_OK | MB_ICONINFORMATION);
     return;
   }
   if (uninstall_list_.SyncTicks() == 0) {
-    Show(LoadUiText(kTextSelectUninstall), MB_OK | MB_ICONINFORMATION);
+    Show(LoadUiText(IDS_SELECT_UNINSTALL), MB_OK | MB_ICONINFORMATION);
     return;
   }
   StartWorker(true);
@@ -562,27 +532,27 @@ void InstallDialog::OnProgress(bool uninstall, LPARAM stage_word) {
       each = 0;
       break;
     case kStageDownloading:
-      suffix = kTextDownloadingSuffix;
+      suffix = IDS_DOWNLOADING_SUFFIX;
       each = kEachBarDownloadStart;
       break;
     case kStageDownloadAccepted:
-      suffix = kTextDownloadingSuffix;
+      suffix = IDS_DOWNLOADING_SUFFIX;
       each = kEachBarDownloadStart + (kEachBarDownloadEnd - kEachBarDownloadStart) * HIWORD(stage_word) / 100;
       break;
     case kStageVerifying:
-      suffix = kTextInstallingSuffix;
+      suffix = IDS_INSTALLING_SUFFIX;
       each = kEachBarVerifying;
       break;
     case kStageInstalling:
     case kStageUninstalling:
-      suffix = stage == kStageInstalling ? kTextInstallingSuffix : kTextDeletingSuffix;
+      suffix = stage == kStageInstalling ? IDS_INSTALLING_SUFFIX : IDS_DELETING_SUFFIX;
       each = kEachBarWorkStart;
       SetTimer(window_, kEachBarTimer, kEachBarTimerPeriod, NULL);
       break;
     case kStageModuleDone:
       KillTimer(window_, kEachBarTimer);
       Sleep(100);
-      suffix = uninstall ? kTextDeletedSuffix : kTextSetupSuffix;
+      suffix = uninstall ? IDS_DELETED_SUFFIX : IDS_SETUP_SUFFIX;
       each = 100;
       break;
     default:
@@ -598,12 +568,12 @@ void InstallDialog::OnProgress(bool uninstall, LPARAM stage_word) {
 // Returns the number of failed modules.
 int InstallDialog::ShowErrorReport() {
   ErrorReportTexts texts;
-  texts.heading = LoadUiText(kTextErrorHeading);
-  texts.raise_error = LoadUiText(kTextRaiseError);
-  texts.download_url = LoadUiText(kTextDownloadUrl);
-  texts.backup_url = LoadUiText(kTextBackupUrl);
-  texts.help_notice = LoadUiText(kTextHelpNotice);
-  texts.help_text = LoadUiText(kTextHelpNotOpened);
+  texts.heading = LoadUiText(IDS_ERROR_HEADING);
+  texts.raise_error = LoadUiText(IDS_RAISE_ERROR);
+  texts.download_url = LoadUiText(IDS_DOWNLOAD_URL);
+  texts.backup_url = LoadUiText(IDS_BACKUP_URL);
+  texts.help_notice = LoadUiText(IDS_HELP_NOTICE);
+  texts.help_text = LoadUiText(IDS_HELP_NOT_OPENED);
   bool offers_help = false;
   std::wstring report = ErrorReport(context_.failures, texts, &offers_help);
   if (report.empty()) return 0;
@@ -625,16 +595,16 @@ void InstallDialog::OnCompletion(int outcome, unsigned long text_id) {
   if (outcome == kOutcomeInstalled || outcome == kOutcomeUninstalled) {
     quiet = alert == "1" || alert == "2";
     if (ui_type_ == 1) {
-      text = outcome == kOutcomeUninstalled ? kTextUninstallCompleted : kTextSetupCompleted;
+      text = outcome == kOutcomeUninstalled ? IDS_UNINSTALL_COMPLETED : IDS_SETUP_COMPLETED;
     } else {
-      text = ui_type_ == 3 ? kTextUninstallCompleted : kTextSetupCompleted;
+      text = ui_type_ == 3 ? IDS_UNINSTALL_COMPLETED : IDS_SETUP_COMPLETED;
     }
   } else if (outcome == kOutcomeNothingToDo) {
     quiet = alert == "1" || alert == "3";
     text = text_id;
   } else {
     quiet = alert == "1" || alert == "2";
-    text = ui_type_ == 3 ? kTextUninstallCompleted : kTextSetupCompleted;
+    text = ui_type_ == 3 ? IDS_UNINSTALL_COMPLETED : IDS_SETUP_COMPLETED;
   }
   if (!quiet) Show(LoadUiText(text), MB_OK | MB_ICONINFORMATION);
   busy_ = false;

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "admin/ui_text_ids.h"
 #include "core/module_info.h"
 
 namespace corvale {
@@ -18,18 +19,18 @@ class ParameterMap;
 
 // Row status messages (string-table IDs) the installer sets.
 enum PackageStatusText {
-  kTextDataError = 2275,         // "Data Error1"
-  kTextDownloading = 2276,       // "downloading"
-  kTextBackDownloading = 2277,   // "back downloading"
-  kTextFailedDownload = 2278,    // "failed download"
-  kTextVerifying = 2279,         // "verifying"
-  kTextFailedVerify = 2280,      // "failed verify"
-  kTextInstalling = 2281,        // "installing"
-  kTextFailedInstall = 2282,     // "failed install"
-  kTextInstallSuccess = 2283,    // "install success"
-  kTextUninstalling = 2284,      // "uninstalling"
-  kTextFailedUninstall = 2285,   // "failed uninstall"
-  kTextUninstallSuccess = 2286,  // "uninstall success"
+  kTextDataError = IDS_DATA_ERROR,
+  kTextDownloading = IDS_DOWNLOADING,
+  kTextBackDownloading = IDS_BACK_DOWNLOADING,
+  kTextFailedDownload = IDS_FAILED_DOWNLOAD,
+  kTextVerifying = IDS_VERIFYING,
+  kTextFailedVerify = IDS_FAILED_VERIFY,
+  kTextInstalling = IDS_INSTALLING,
+  kTextFailedInstall = IDS_FAILED_INSTALL,
+  kTextInstallSuccess = IDS_INSTALL_SUCCESS,
+  kTextUninstalling = IDS_UNINSTALLING,
+  kTextFailedUninstall = IDS_FAILED_UNINSTALL,
+  kTextUninstallSuccess = IDS_UNINSTALL_SUCCESS,
 };
 
 // Progress stages sent to the dialog while one module is worked on.

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "admin/ui_text_ids.h"
 #include "admin/win/ui_text.h"
 #include "core/win/wide_text.h"
 
@@ -13,13 +14,25 @@ const char kAllModulesName[] = "_ALL_MODULE_DELETE_";
 
 int IconGroupOfStatus(int status_message) {
   switch (status_message) {
-    case 2231: case 2248: case 2275: case 2278: case 2280: case 2282: case 2285: case 2297:
+    case IDS_MUST:
+    case IDS_NOT_INSTALLED:
+    case IDS_DATA_ERROR:
+    case IDS_FAILED_DOWNLOAD:
+    case IDS_FAILED_VERIFY:
+    case IDS_FAILED_INSTALL:
+    case IDS_FAILED_UNINSTALL:
+    case IDS_INVALID_SSL:
       return kIconNeedsAction;
-    case 2247: case 2283:
+    case IDS_INSTALLED:
+    case IDS_INSTALL_SUCCESS:
       return kIconPresent;
-    case 2276: case 2277: case 2279: case 2281: case 2284:
+    case IDS_DOWNLOADING:
+    case IDS_BACK_DOWNLOADING:
+    case IDS_VERIFYING:
+    case IDS_INSTALLING:
+    case IDS_UNINSTALLING:
       return kIconBusy;
-    case 2286:
+    case IDS_UNINSTALL_SUCCESS:
       return kIconRemoved;
     default:
       return kIconNone;

@@ -8,6 +8,7 @@
 #include "admin/module_selection.h"
 #include "admin/parameter_map.h"
 #include "admin/setup_result.h"
+#include "admin/ui_text_ids.h"
 #include "admin/win/setup_log.h"
 #include "admin/win/module_list.h"
 #include "core/envelope.h"
@@ -26,10 +27,6 @@ namespace corvale {
 
 namespace {
 
-const int kTextMust = 2231;
-const int kTextInstalled = 2247;
-const int kTextNotInstalled = 2248;
-
 int ReportFailure(int failure, int result_code, CLogManager* log, const std::string& report) {
   OutputDebugStringA(("[Skellan] " + report + "\n").c_str());
   SendSetupLog(result_code, log, std::wstring(), std::wstring(), ToWide(report));
@@ -41,14 +38,14 @@ void AddInstallRow(ModuleInfo* module, int ui_type, bool simple_list, CModuleLis
   module->installed = false;
   module->selected = 1;
   if (ui_type != 3) {
-    module->statusMessage = module->must ? kTextMust : kTextNotInstalled;
+    module->statusMessage = module->must ? IDS_MUST : IDS_NOT_INSTALLED;
     install_list->AddRow(module);
   } else if (simple_list) {
     // Shown for information only: the uninstall worker passes over rows
     // that are not installed.
     module->cab.clear();
     module->must = false;
-    module->statusMessage = kTextNotInstalled;
+    module->statusMessage = IDS_NOT_INSTALLED;
     uninstall_list->AddRow(module);
   } else {
     DestroyModuleInfo(module);
@@ -59,7 +56,7 @@ void AddUninstallRow(ModuleInfo* module, int ui_type, bool simple_list, CModuleL
                      CModuleList* uninstall_list) {
   module->installed = true;
   module->must = false;
-  module->statusMessage = kTextInstalled;
+  module->statusMessage = IDS_INSTALLED;
   module->selected = 1;
   if (ui_type != 2) {
     uninstall_list->AddRow(module);

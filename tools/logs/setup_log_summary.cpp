@@ -1,6 +1,7 @@
 #include "tools/logs/setup_log_summary.h"
 
 #include "admin/setup_result.h"
+#include "admin/ui_text_ids.h"
 
 namespace corvale {
 
