@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "admin/install_reports.h"
+#include "admin/progress_stage.h"
 #include "admin/win/module_list.h"
 
 namespace corvale {
@@ -21,11 +22,6 @@ class ParameterMap;
 const UINT kInstallProgressMessage = WM_USER + 100;    // lParam: stage (low word)
 const UINT kUninstallProgressMessage = WM_USER + 200;  // lParam: stage (low word)
 const UINT kCompletionMessage = WM_USER + 400;         // wParam: outcome, lParam: text ID for 100
-
-// Stages besides those package installation sends (module_installer.h).
-const int kStageDownloadAccepted = 2;  // a download's progress, percent in the high word
-const int kStageModuleDone = 100;
-const int kStageAllDone = 200;
 
 // Completion outcomes.
 enum RunOutcome {

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "admin/progress_stage.h"
+#include "admin/setup_result.h"
 #include "admin/ui_text_ids.h"
 #include "core/module_info.h"
 
@@ -33,24 +35,15 @@ enum PackageStatusText {
   kTextUninstallSuccess = IDS_UNINSTALL_SUCCESS,
 };
 
-// Progress stages sent to the dialog while one module is worked on.
-enum PackageStage {
-  kStageModuleStart = 0,
-  kStageDownloading = 1,
-  kStageVerifying = 3,
-  kStageInstalling = 4,
-  kStageUninstalling = 10,
-};
-
-// Setup-log result codes sent from here.
+// Setup-log result codes sent from here (the codes of admin/setup_result.h).
 enum PackageLogCode {
-  kLogDownloadFailed = 3,
-  kLogExtractFailed = 5,   // installer stages 31 and 32
-  kLogHookFailed = 9,      // installer stage 33
-  kLogAddCodeFailed = 10,  // installer stage 34
-  kLogUninstallFailed = 11,
-  kLogInstallFailed = 13,  // the module does not read as installed afterwards
-  kLogDigestMismatch = 17,
+  kLogDownloadFailed = kSetupPackageDownload,
+  kLogExtractFailed = kSetupCabExtract,  // installer stages 31 and 32
+  kLogHookFailed = kSetupHook,           // installer stage 33
+  kLogAddCodeFailed = kSetupAddCode,     // installer stage 34
+  kLogUninstallFailed = kSetupUninstallFailed,
+  kLogInstallFailed = kSetupInstallFail,  // the module does not read as installed afterwards
+  kLogDigestMismatch = kSetupPackageDigest,
 };
 
 // What the installer needs from the worker around it. The worker owns the
