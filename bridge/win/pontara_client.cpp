@@ -9,6 +9,7 @@
 #include "bridge/call_dispatch.h"
 #include "bridge/reply_format.h"
 #include "bridge/win/plugin_interface.h"
+#include "core/win/install_location.h"
 #include "core/win/scoped_handles.h"
 
 namespace {
@@ -17,8 +18,6 @@ using corvale::bridge::Bridge;
 
 // {D30C1661-CDAF-11D0-8A3E-00C04FC9E26E}
 const IID kIidWebBrowser2 = {0xD30C1661, 0xCDAF, 0x11D0, {0x8A, 0x3E, 0x00, 0xC0, 0x4F, 0xC9, 0xE2, 0x6E}};
-
-const wchar_t kInstallKey[] = L"Software\\Tovarel\\Corvale\\corvale\\Install";
 
 class LoadedLibrary : public corvale::bridge::LibraryAccess {
  public:
@@ -61,7 +60,7 @@ Bridge g_bridge(&g_browsers);
 // library is Corvale.dll in it. Empty when the key or value is missing.
 std::string ReadInstallDirectory() {
   corvale::ScopedRegKey key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kInstallKey, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return std::string();
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, corvale::kInstallKeyWide, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return std::string();
   char directory[260 + 1] = {0};
   DWORD size = 260;
   LONG rc = RegQueryValueExA(key.Get(), NULL, NULL, NULL, reinterpret_cast<BYTE*>(directory), &size);

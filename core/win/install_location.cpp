@@ -7,7 +7,7 @@
 
 namespace corvale {
 
-const char kInstallKey[] = "Software\\Tovarel\\Corvale\\corvale\\Install";
+const char kInstallKey[] = CORVALE_INSTALL_KEY;
 
 std::string InstallDirectory() { return RegReadString(HKEY_LOCAL_MACHINE, kInstallKey, "", 0); }
 

@@ -6,7 +6,11 @@
 
 namespace corvale {
 
-extern const char kInstallKey[];  // "Software\\Tovarel\\Corvale\\corvale\\Install" under HKLM
+// The install key under HKLM, whose default value is the install directory;
+// spelled here only. The wide form is for the readers that use the W calls.
+#define CORVALE_INSTALL_KEY "Software\\Tovarel\\Corvale\\corvale\\Install"
+extern const char kInstallKey[];
+const wchar_t kInstallKeyWide[] = L"" CORVALE_INSTALL_KEY;
 
 // The default value of the install key; empty when the key or value is missing.
 std::string InstallDirectory();

@@ -2,13 +2,13 @@
 
 #include <windows.h>
 
+#include "core/win/install_location.h"
 #include "core/win/scoped_handles.h"
 
 namespace corvale {
 
 namespace {
 
-const wchar_t kInstallKey[] = L"SoftWare\\Tovarel\\Corvale\\corvale\\Install";
 const DWORD kValueBytes = 520;
 
 }  // namespace
@@ -17,7 +17,7 @@ std::wstring ReadInstallDirectory() {
   ScopedRegKey key;
   // No view bits: the installer and the install manager are 32-bit programs
   // like this one, so the value lives in the view this process sees.
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kInstallKey, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kInstallKeyWide, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) {
     return std::wstring();
   }
   // One unit more than the value may fill, so that a value stored without
