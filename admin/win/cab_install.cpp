@@ -16,6 +16,7 @@
 #include "core/http_url.h"
 #include "core/sha256.h"
 #include "core/win/http_download.h"
+#include "core/win/local_file.h"
 #include "core/win/scoped_handles.h"
 #include "core/win/wide_text.h"
 
@@ -192,7 +193,9 @@ class CabInstaller {
     if (run.empty()) return 0;
     std::wstring command = ExpandHookCommand(ToWide(run), job_.extract_folder, DownloadedProgramFilesFolder());
     HookCommand hook;
-    int resolved = ResolveHookCommand(command, job_.extract_folder, SystemFolder(), IsExistingFile, &hook);
+    // No local-drive check (unlike LocalFileExists): the extraction folder is
+    // the product's own.
+    int resolved = ResolveHookCommand(command, job_.extract_folder, SystemFolder(), IsExistingFileNotFolder, &hook);
     if (resolved != kHookCommandOk) {
       OutputDebugStringW((L"[Skellan] hook not started, " + std::wstring(HookCommandProblem(resolved)) + L": " +
                           command + L"\n")
@@ -206,11 +209,6 @@ class CabInstaller {
     program.user_agent = job_.user_agent;
     if (RunSetupProgram(program) != kSetupProgramOk) return Fail(Format(L"%s Launch Fail!", command));
     return 0;
-  }
-
-  static bool IsExistingFile(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
 
   // A file named by a URL is fetched only from the module server, and

@@ -32,10 +32,14 @@ bool IsLocalFilePath(const std::string& path) {
   return DriveType(path[0]) != DRIVE_REMOTE;
 }
 
+bool IsExistingFileNotFolder(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 bool LocalFileExists(const std::string& path) {
   if (!IsLocalFilePath(path)) return false;
-  DWORD attributes = GetFileAttributesW(ToWide(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return IsExistingFileNotFolder(ToWide(path));
 }
 
 }  // namespace corvale

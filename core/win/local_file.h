@@ -13,7 +13,11 @@ namespace corvale {
 // found, without any file system call on the path itself.
 bool IsLocalFilePath(const std::string& path);
 
-// IsLocalFilePath, and the path names an existing file (not a folder).
+// The path names an existing file, not a folder; no check of where it lies
+// (for paths the product made itself, such as its extraction folder).
+bool IsExistingFileNotFolder(const std::wstring& path);
+
+// IsLocalFilePath, and IsExistingFileNotFolder.
 bool LocalFileExists(const std::string& path);
 
 }  // namespace corvale
