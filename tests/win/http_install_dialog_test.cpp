@@ -519,16 +519,18 @@ TEST_F(HttpInstallDialogTest, NothingTickedOrNothingListedAsksForASelection) {
             Texts(boxes.Seen()));
   EXPECT_EQ("0", CloseAndResult(&run, dialog));
 
-  // The same pair on the install side: only the present Alpha is named.
-  MessageBoxWatcher install_boxes(kCaption, true);
+  // The same pair on the install side: only the present Alpha is named. The
+  // same watcher reads these boxes: a second one beside it would race it for
+  // each box, and the one that presses OK first is the only one that sees it.
+  boxes.Clear();
   ManagerRun install_run(Parameters("select", "1", "&idmi=AlphaControl"));
   dialog = install_run.Dialog();
   ASSERT_NE(nullptr, dialog);
   EXPECT_EQ("", Describe(ReadRows(install_run.process(), GetDlgItem(dialog, IDC_INSTALL_LIST))));
   Press(dialog, IDC_INSTALL_BUTTON);
-  ASSERT_TRUE(WaitFor(&install_run, [&] { return install_boxes.Seen().size() >= 2; }));
+  ASSERT_TRUE(WaitFor(&install_run, [&] { return boxes.Seen().size() >= 2; }));
   EXPECT_EQ((std::vector<std::string>{"All Items are setup.", "please select install items."}),
-            Texts(install_boxes.Seen()));
+            Texts(boxes.Seen()));
   EXPECT_EQ("0", CloseAndResult(&install_run, dialog));
 }
 
