@@ -29,6 +29,7 @@
 #include "core/serial.h"
 #include "core/text_util.h"
 #include "core/win/registry.h"
+#include "core/win/scoped_handles.h"
 #include "core/win/setup_info_fetch.h"
 #include "core/win/wide_text.h"
 
@@ -113,11 +114,11 @@ class InstallDialog {
   CModuleList* shown_list_ = nullptr;
   std::unique_ptr<CLogManager> log_manager_;  // null when it could not be made
   WorkerContext context_;
-  HANDLE worker_ = NULL;
+  ScopedHandleObject worker_;
   bool busy_ = false;
   int last_outcome_ = 0;
-  HFONT band_font_ = NULL;
-  HBITMAP title_image_ = NULL;
+  ScopedFont band_font_;
+  ScopedBitmap title_image_;
   SiteTrust site_trust_;  // what the site check allows beyond the module server
   int dpi_ = 96;
 };
@@ -140,9 +141,9 @@ int InstallDialog::Run() {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  if (worker_ != NULL) {
-    WaitForSingleObject(worker_, INFINITE);
-    CloseHandle(worker_);
+  if (worker_) {
+    WaitForSingleObject(worker_.Get(), INFINITE);
+    worker_.Reset();
   }
   return result_;
 }
@@ -261,8 +262,7 @@ INT_PTR InstallDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case kTitleImageReadyMessage: {
       HBITMAP bitmap = reinterpret_cast<HBITMAP>(lparam);
       if (bitmap == NULL) return TRUE;
-      if (title_image_ != NULL) DeleteObject(title_image_);
-      title_image_ = bitmap;
+      title_image_.Reset(bitmap);
       InvalidateRect(window_, NULL, TRUE);
       return TRUE;
     }
@@ -273,10 +273,8 @@ INT_PTR InstallDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       KillTimer(window_, kEachBarTimer);
       install_list_.DeleteRows(kAllModulesName);
       uninstall_list_.DeleteRows(kAllModulesName);
-      if (band_font_ != NULL) DeleteObject(band_font_);
-      band_font_ = NULL;
-      if (title_image_ != NULL) DeleteObject(title_image_);
-      title_image_ = NULL;
+      band_font_.Reset();
+      title_image_.Reset();
       return FALSE;
   }
   return FALSE;
@@ -284,11 +282,12 @@ INT_PTR InstallDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 
 void InstallDialog::StartUp() {
   SetWindowTextW(window_, kWindowTitle);
-  HDC screen = GetDC(window_);
-  if (screen != NULL) {
-    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    if (dpi > 0) dpi_ = dpi;
-    ReleaseDC(window_, screen);
+  {
+    ScopedWindowDc screen(window_);
+    if (screen) {
+      int dpi = GetDeviceCaps(screen.Get(), LOGPIXELSY);
+      if (dpi > 0) dpi_ = dpi;
+    }
   }
   if (!TrustServer()) return;
   BringToFront();
@@ -402,7 +401,7 @@ void InstallDialog::SetUpControls() {
   font.lfHeight = -Scaled(18);
   font.lfWeight = FW_BOLD;
   lstrcpynW(font.lfFaceName, L"MS Shell Dlg", LF_FACESIZE);
-  band_font_ = CreateFontIndirectW(&font);
+  band_font_.Reset(CreateFontIndirectW(&font));
 }
 
 // UI type 1 offers both lists, 2 only the install list, 3 only the
@@ -484,10 +483,9 @@ void InstallDialog::OnUninstall() {
 }
 
 void InstallDialog::StartWorker(bool uninstall) {
-  if (worker_ != NULL) {
-    WaitForSingleObject(worker_, INFINITE);  // it already sent its last stage
-    CloseHandle(worker_);
-    worker_ = NULL;
+  if (worker_) {
+    WaitForSingleObject(worker_.Get(), INFINITE);  // it already sent its last stage
+    worker_.Reset();
   }
   context_.progress_window = window_;
   context_.progress_message = uninstall ? kUninstallProgressMessage : kInstallProgressMessage;
@@ -497,7 +495,7 @@ void InstallDialog::StartWorker(bool uninstall) {
   unsigned thread_id = 0;
   uintptr_t thread = _beginthreadex(NULL, 0, uninstall ? UninstallWorker : InstallWorker, &context_, 0, &thread_id);
   if (thread == 0) return;
-  worker_ = reinterpret_cast<HANDLE>(thread);
+  worker_.Reset(reinterpret_cast<HANDLE>(thread));
   busy_ = true;
   EnableButtons(false);
 }
@@ -655,17 +653,17 @@ void InstallDialog::DrawButton(const DRAWITEMSTRUCT& item) {
   bool pressed = (item.itemState & ODS_SELECTED) != 0;
   bool disabled = (item.itemState & ODS_DISABLED) != 0;
   COLORREF face = disabled ? RGB(176, 184, 196) : item.CtlID == IDC_CLOSE_BUTTON ? RGB(96, 104, 120) : RGB(30, 86, 160);
-  HBRUSH brush = CreateSolidBrush(face);
-  HPEN pen = CreatePen(PS_SOLID, 1, pressed ? RGB(0, 0, 0) : RGB(200, 210, 225));
-  HGDIOBJ old_brush = SelectObject(item.hDC, brush);
-  HGDIOBJ old_pen = SelectObject(item.hDC, pen);
   RECT area = item.rcItem;
-  FillRect(item.hDC, &area, GetSysColorBrush(COLOR_BTNFACE));
-  RoundRect(item.hDC, area.left, area.top, area.right, area.bottom, Scaled(8), Scaled(8));
-  SelectObject(item.hDC, old_brush);
-  SelectObject(item.hDC, old_pen);
-  DeleteObject(brush);
-  DeleteObject(pen);
+  {
+    ScopedBrush brush(CreateSolidBrush(face));
+    ScopedPen pen(CreatePen(PS_SOLID, 1, pressed ? RGB(0, 0, 0) : RGB(200, 210, 225)));
+    HGDIOBJ old_brush = SelectObject(item.hDC, brush.Get());
+    HGDIOBJ old_pen = SelectObject(item.hDC, pen.Get());
+    FillRect(item.hDC, &area, GetSysColorBrush(COLOR_BTNFACE));
+    RoundRect(item.hDC, area.left, area.top, area.right, area.bottom, Scaled(8), Scaled(8));
+    SelectObject(item.hDC, old_brush);
+    SelectObject(item.hDC, old_pen);
+  }
   wchar_t text[128] = L"";
   GetWindowTextW(item.hwndItem, text, 128);
   if (pressed) OffsetRect(&area, 1, 1);
@@ -717,8 +715,8 @@ LRESULT InstallDialog::OnListDraw(NMLVCUSTOMDRAW* draw) {
   icon.right = icon.left + size;
   icon.bottom = icon.top + size;
   if (group != kIconNone) {
-    HBRUSH brush = CreateSolidBrush(kGroupColours[group][selected ? 1 : 0]);
-    HGDIOBJ old_brush = SelectObject(dc, brush);
+    ScopedBrush brush(CreateSolidBrush(kGroupColours[group][selected ? 1 : 0]));
+    HGDIOBJ old_brush = SelectObject(dc, brush.Get());
     HGDIOBJ old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
     if (group == kIconRemoved) {
       Rectangle(dc, icon.left, icon.top + size / 2 - 1, icon.right, icon.top + size / 2 + 2);
@@ -727,7 +725,6 @@ LRESULT InstallDialog::OnListDraw(NMLVCUSTOMDRAW* draw) {
     }
     SelectObject(dc, old_brush);
     SelectObject(dc, old_pen);
-    DeleteObject(brush);
   }
   std::wstring text = LoadUiText(static_cast<unsigned long>(row->module->statusMessage));
   RECT text_area = area;
@@ -742,33 +739,33 @@ void InstallDialog::PaintBand(HDC dc) {
   RECT band;
   GetClientRect(window_, &band);
   band.bottom = Scaled(kDragBandHeight);
-  HBRUSH brush = CreateSolidBrush(RGB(24, 64, 128));
-  FillRect(dc, &band, brush);
-  DeleteObject(brush);
-  if (title_image_ != NULL) {
+  {
+    ScopedBrush brush(CreateSolidBrush(RGB(24, 64, 128)));
+    FillRect(dc, &band, brush.Get());
+  }
+  if (title_image_) {
     // The site's banner from the top left, at its own size on a 96 DPI
     // screen and scaled like the rest of the dialog on others, cut to the
     // band.
     BITMAP size = {};
-    GetObjectW(title_image_, sizeof(size), &size);
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old_bitmap = SelectObject(memory, title_image_);
+    GetObjectW(title_image_.Get(), sizeof(size), &size);
+    ScopedMemoryDc memory(CreateCompatibleDC(dc));
+    HGDIOBJ old_bitmap = SelectObject(memory.Get(), title_image_.Get());
     int saved = SaveDC(dc);
     IntersectClipRect(dc, band.left, band.top, band.right, band.bottom);
     if (dpi_ == 96) {
-      BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, memory, 0, 0, SRCCOPY);
+      BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, memory.Get(), 0, 0, SRCCOPY);
     } else {
       SetStretchBltMode(dc, HALFTONE);
       SetBrushOrgEx(dc, 0, 0, NULL);
-      StretchBlt(dc, 0, 0, Scaled(size.bmWidth), Scaled(size.bmHeight), memory, 0, 0, size.bmWidth, size.bmHeight,
+      StretchBlt(dc, 0, 0, Scaled(size.bmWidth), Scaled(size.bmHeight), memory.Get(), 0, 0, size.bmWidth, size.bmHeight,
                  SRCCOPY);
     }
     RestoreDC(dc, saved);
-    SelectObject(memory, old_bitmap);
-    DeleteDC(memory);
+    SelectObject(memory.Get(), old_bitmap);
     return;
   }
-  HGDIOBJ old_font = band_font_ != NULL ? SelectObject(dc, band_font_) : NULL;
+  HGDIOBJ old_font = band_font_ ? SelectObject(dc, band_font_.Get()) : NULL;
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));
   band.left += Scaled(12);

@@ -45,33 +45,27 @@ HBITMAP Decode(const std::string& data) {
   DisposeFunction dispose = reinterpret_cast<DisposeFunction>(GetProcAddress(library.Get(), "GdipDisposeImage"));
   if (startup == NULL || shutdown == NULL || from_stream == NULL || to_bitmap == NULL || dispose == NULL) return NULL;
 
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, data.size());
-  if (memory == NULL) return NULL;
-  void* bytes = GlobalLock(memory);
-  if (bytes == NULL) {
-    GlobalFree(memory);
-    return NULL;
-  }
+  ScopedGlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE, data.size()));
+  if (!memory) return NULL;
+  void* bytes = GlobalLock(memory.Get());
+  if (bytes == NULL) return NULL;
   memcpy(bytes, data.data(), data.size());
-  GlobalUnlock(memory);
-  IStream* stream = NULL;
-  if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
-    GlobalFree(memory);
-    return NULL;
-  }
+  GlobalUnlock(memory.Get());
+  ScopedComReference<IStream> stream;
+  if (FAILED(CreateStreamOnHGlobal(memory.Get(), TRUE, stream.Receive()))) return NULL;
+  memory.Release();  // the stream frees it now
 
   HBITMAP bitmap = NULL;
   ULONG_PTR token = 0;
   GdiplusStartupInput input = {1, NULL, FALSE, FALSE};
   if (startup(&token, &input, NULL) == 0) {
     void* image = NULL;
-    if (from_stream(stream, &image) == 0 && image != NULL) {
+    if (from_stream(stream.Get(), &image) == 0 && image != NULL) {
       if (to_bitmap(image, &bitmap, kBackground) != 0) bitmap = NULL;
       dispose(image);
     }
     shutdown(token);
   }
-  stream->Release();
   return bitmap;
 }
 
@@ -111,10 +105,10 @@ struct TitleImageJob {
 
 unsigned __stdcall TitleImageThread(void* argument) {
   TitleImageJob* job = static_cast<TitleImageJob*>(argument);
-  HBITMAP bitmap = LoadTitleImage(job->server_url, job->image_url, job->trust);
+  ScopedBitmap bitmap(LoadTitleImage(job->server_url, job->image_url, job->trust));
   // A dialog that is gone takes no bitmap; it is deleted here instead.
-  if (bitmap != NULL && !PostMessageW(job->window, job->message, 0, reinterpret_cast<LPARAM>(bitmap))) {
-    DeleteObject(bitmap);
+  if (bitmap && PostMessageW(job->window, job->message, 0, reinterpret_cast<LPARAM>(bitmap.Get()))) {
+    bitmap.Release();  // the dialog owns it now
   }
   delete job;
   return 0;
@@ -127,12 +121,11 @@ bool StartTitleImageLoad(HWND window, UINT message, const std::string& server_ur
   if (image_url.empty()) return false;
   TitleImageJob* job = new (std::nothrow) TitleImageJob{window, message, server_url, image_url, trust};
   if (job == nullptr) return false;
-  uintptr_t thread = _beginthreadex(NULL, 0, TitleImageThread, job, 0, NULL);
-  if (thread == 0) {
+  ScopedHandleObject thread(reinterpret_cast<HANDLE>(_beginthreadex(NULL, 0, TitleImageThread, job, 0, NULL)));
+  if (!thread) {
     delete job;
     return false;
   }
-  CloseHandle(reinterpret_cast<HANDLE>(thread));
   return true;
 }
 

@@ -81,6 +81,32 @@ struct InternetHandleTraits {
   static void Close(HINTERNET handle) { InternetCloseHandle(handle); }
 };
 
+struct GlobalMemoryTraits {
+  typedef HGLOBAL Type;
+  static HGLOBAL Invalid() { return NULL; }
+  static void Close(HGLOBAL memory) { GlobalFree(memory); }
+};
+// Pens, brushes, fonts, bitmaps: the object must no longer be selected into
+// a device context when its owner goes.
+template <typename Object>
+struct GdiObjectTraits {
+  typedef Object Type;
+  static Object Invalid() { return NULL; }
+  static void Close(Object object) { DeleteObject(object); }
+};
+struct MemoryDcTraits {
+  typedef HDC Type;
+  static HDC Invalid() { return NULL; }
+  static void Close(HDC dc) { DeleteDC(dc); }
+};
+// A COM interface pointer: one reference, released by the owner.
+template <typename Interface>
+struct ComReferenceTraits {
+  typedef Interface* Type;
+  static Interface* Invalid() { return NULL; }
+  static void Close(Interface* object) { object->Release(); }
+};
+
 typedef ScopedHandle<RegKeyTraits> ScopedRegKey;
 typedef ScopedHandle<KernelHandleTraits> ScopedHandleObject;  // process, thread, event
 typedef ScopedHandle<FileHandleTraits> ScopedFile;
@@ -88,6 +114,31 @@ typedef ScopedHandle<LibraryTraits> ScopedLibrary;
 typedef ScopedHandle<FindHandleTraits> ScopedFind;
 typedef ScopedHandle<ServiceHandleTraits> ScopedServiceHandle;  // service manager, service
 typedef ScopedHandle<InternetHandleTraits> ScopedInternet;  // session, connection, request
+typedef ScopedHandle<GlobalMemoryTraits> ScopedGlobalMemory;
+typedef ScopedHandle<GdiObjectTraits<HBRUSH> > ScopedBrush;
+typedef ScopedHandle<GdiObjectTraits<HPEN> > ScopedPen;
+typedef ScopedHandle<GdiObjectTraits<HFONT> > ScopedFont;
+typedef ScopedHandle<GdiObjectTraits<HBITMAP> > ScopedBitmap;
+typedef ScopedHandle<MemoryDcTraits> ScopedMemoryDc;  // from CreateCompatibleDC
+template <typename Interface>
+using ScopedComReference = ScopedHandle<ComReferenceTraits<Interface> >;
+
+// A window's device context from GetDC, handed back with ReleaseDC.
+class ScopedWindowDc {
+ public:
+  explicit ScopedWindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~ScopedWindowDc() {
+    if (dc_ != NULL) ReleaseDC(window_, dc_);
+  }
+  ScopedWindowDc(const ScopedWindowDc&) = delete;
+  ScopedWindowDc& operator=(const ScopedWindowDc&) = delete;
+  HDC Get() const { return dc_; }
+  explicit operator bool() const { return dc_ != NULL; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
 
 }  // namespace corvale
 
