@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "admin/cabinet_member_name.h"
+#include "core/win/scoped_handles.h"
 #include "core/win/wide_text.h"
 
 namespace corvale {
@@ -78,13 +79,13 @@ InstanceTable& Instances() {
 }
 
 std::string Signature(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            NULL);
-  if (file == INVALID_HANDLE_VALUE) return std::string();
+  ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              NULL));
+  if (!file) return std::string();
   char bytes[4] = {0, 0, 0, 0};
   DWORD read = 0;
-  BOOL ok = ReadFile(file, bytes, sizeof(bytes), &read, NULL);
-  CloseHandle(file);
+  BOOL ok = ReadFile(file.Get(), bytes, sizeof(bytes), &read, NULL);
+  file.Reset();
   if (!ok || read != sizeof(bytes)) return std::string();
   return std::string(bytes, sizeof(bytes));
 }

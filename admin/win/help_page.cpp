@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include "admin/install_reports.h"
+#include "core/win/scoped_handles.h"
 
 namespace corvale {
 
@@ -15,50 +16,46 @@ namespace {
 
 // TokenElevation is known from Vista on; before, nothing runs elevated.
 bool RunsElevated() {
-  HANDLE token = NULL;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  ScopedHandleObject token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return false;
   DWORD elevated = 0;
   DWORD size = 0;
-  BOOL known = GetTokenInformation(token, static_cast<TOKEN_INFORMATION_CLASS>(20 /* TokenElevation */), &elevated,
-                                   sizeof(elevated), &size);
-  CloseHandle(token);
+  BOOL known = GetTokenInformation(token.Get(), static_cast<TOKEN_INFORMATION_CLASS>(20 /* TokenElevation */),
+                                   &elevated, sizeof(elevated), &size);
   return known && elevated != 0;
-}
-
-template <typename T>
-void Release(T*& object) {
-  if (object != NULL) object->Release();
-  object = NULL;
 }
 
 // The desktop's shell window, its view, and the shell's dispatch object of
 // that view: what Explorer itself uses to start programs for the user.
-bool ShellExecuteThroughDesktop(const std::wstring& url) {
-  HRESULT init = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+bool OpenThroughDesktopShell(const std::wstring& url) {
   bool done = false;
-  IShellWindows* windows = NULL;
-  IDispatch* desktop = NULL;
-  IServiceProvider* provider = NULL;
-  IShellBrowser* browser = NULL;
-  IShellView* view = NULL;
-  IDispatch* background = NULL;
-  IShellFolderViewDual* folder_view = NULL;
-  IDispatch* application = NULL;
-  IShellDispatch2* shell = NULL;
+  ScopedComReference<IShellWindows> windows;
+  ScopedComReference<IDispatch> desktop;
+  ScopedComReference<IServiceProvider> provider;
+  ScopedComReference<IShellBrowser> browser;
+  ScopedComReference<IShellView> view;
+  ScopedComReference<IDispatch> background;
+  ScopedComReference<IShellFolderViewDual> folder_view;
+  ScopedComReference<IDispatch> application;
+  ScopedComReference<IShellDispatch2> shell;
   VARIANT empty;
   VariantInit(&empty);
   long window = 0;
   if (SUCCEEDED(CoCreateInstance(CLSID_ShellWindows, NULL, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
-                                 reinterpret_cast<void**>(&windows))) &&
-      windows->FindWindowSW(&empty, &empty, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &desktop) == S_OK &&
-      desktop != NULL &&
-      SUCCEEDED(desktop->QueryInterface(IID_IServiceProvider, reinterpret_cast<void**>(&provider))) &&
-      SUCCEEDED(provider->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, reinterpret_cast<void**>(&browser))) &&
-      SUCCEEDED(browser->QueryActiveShellView(&view)) &&
-      SUCCEEDED(view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, reinterpret_cast<void**>(&background))) &&
-      SUCCEEDED(background->QueryInterface(IID_IShellFolderViewDual, reinterpret_cast<void**>(&folder_view))) &&
-      SUCCEEDED(folder_view->get_Application(&application)) && application != NULL &&
-      SUCCEEDED(application->QueryInterface(IID_IShellDispatch2, reinterpret_cast<void**>(&shell)))) {
+                                 reinterpret_cast<void**>(windows.Receive()))) &&
+      windows.Get()->FindWindowSW(&empty, &empty, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, desktop.Receive()) ==
+          S_OK &&
+      desktop &&
+      SUCCEEDED(desktop.Get()->QueryInterface(IID_IServiceProvider, reinterpret_cast<void**>(provider.Receive()))) &&
+      SUCCEEDED(provider.Get()->QueryService(SID_STopLevelBrowser, IID_IShellBrowser,
+                                             reinterpret_cast<void**>(browser.Receive()))) &&
+      SUCCEEDED(browser.Get()->QueryActiveShellView(view.Receive())) &&
+      SUCCEEDED(view.Get()->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch,
+                                          reinterpret_cast<void**>(background.Receive()))) &&
+      SUCCEEDED(background.Get()->QueryInterface(IID_IShellFolderViewDual,
+                                                 reinterpret_cast<void**>(folder_view.Receive()))) &&
+      SUCCEEDED(folder_view.Get()->get_Application(application.Receive())) && application &&
+      SUCCEEDED(application.Get()->QueryInterface(IID_IShellDispatch2, reinterpret_cast<void**>(shell.Receive())))) {
     BSTR file = SysAllocString(url.c_str());
     VARIANT verb;
     VariantInit(&verb);
@@ -68,19 +65,16 @@ bool ShellExecuteThroughDesktop(const std::wstring& url) {
     VariantInit(&show);
     show.vt = VT_I4;
     show.lVal = SW_SHOWNORMAL;
-    done = file != NULL && SUCCEEDED(shell->ShellExecute(file, empty, empty, verb, show));
+    done = file != NULL && SUCCEEDED(shell.Get()->ShellExecute(file, empty, empty, verb, show));
     SysFreeString(file);
     VariantClear(&verb);
   }
-  Release(shell);
-  Release(application);
-  Release(folder_view);
-  Release(background);
-  Release(view);
-  Release(browser);
-  Release(provider);
-  Release(desktop);
-  Release(windows);
+  return done;
+}
+
+bool ShellExecuteThroughDesktop(const std::wstring& url) {
+  HRESULT init = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+  bool done = OpenThroughDesktopShell(url);  // its references are released here, before COM goes
   if (SUCCEEDED(init)) CoUninitialize();
   return done;
 }

@@ -87,7 +87,7 @@ bool StartHiddenHelper(const wchar_t* file_name, const std::wstring& parameters)
   info.lpParameters = parameters.c_str();
   info.nShow = SW_HIDE;
   if (!ShellExecuteExW(&info)) return false;
-  if (info.hProcess != NULL) CloseHandle(info.hProcess);
+  ScopedHandleObject process(info.hProcess);  // not waited for
   return true;
 }
 
