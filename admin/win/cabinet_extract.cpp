@@ -205,19 +205,17 @@ std::wstring SystemErrorText(const std::wstring& text, DWORD system_error) {
 }
 
 CExtract::CExtract()
-    : library_(NULL), context_(NULL), thread_(0), last_error_(kExtractOk), system_error_(0), encrypted_(false),
+    : context_(NULL), thread_(0), last_error_(kExtractOk), system_error_(0), encrypted_(false),
       output_(-1), remaining_(0) {
   ZeroMemory(&error_, sizeof(error_));
 }
 
 CExtract::~CExtract() {
-  if (context_ != NULL && OnThisThread()) {
-    CleanUp();
-  } else if (context_ == NULL && library_ != NULL) {
-    FreeLibrary(library_);
-  }
-  // A context made on another thread cannot be destroyed from here; the
-  // library then stays loaded rather than pulling code from under it.
+  if (context_ != NULL && OnThisThread()) CleanUp();
+  // A context made on another thread cannot be destroyed from here (nor one
+  // FDI would not destroy); the library then stays loaded rather than
+  // pulling code from under it.
+  if (context_ != NULL) library_.Release();
   Instances().Release(this);
 }
 
@@ -244,13 +242,13 @@ int CExtract::CreateFDIContext() {
   thread_ = GetCurrentThreadId();
   last_error_ = kExtractOk;
   system_error_ = 0;
-  if (library_ == NULL) library_ = LoadLibraryW(L"Cabinet.dll");
-  if (library_ == NULL) {
+  if (!library_) library_.Reset(LoadLibraryW(L"Cabinet.dll"));
+  if (!library_) {
     Fail(kExtractNoCabinetDll, GetLastError());
     Instances().Release(this);
     return last_error_;
   }
-  FdiCreateFunction create = reinterpret_cast<FdiCreateFunction>(GetProcAddress(library_, "FDICreate"));
+  FdiCreateFunction create = reinterpret_cast<FdiCreateFunction>(GetProcAddress(library_.Get(), "FDICreate"));
   if (create == NULL) {
     Fail(kExtractNoCabinetDll, GetLastError());
     Instances().Release(this);
@@ -281,7 +279,7 @@ bool CExtract::IsCabinet(const std::wstring& path) {
     return false;
   }
   if (context_ == NULL) return true;
-  FdiIsCabinetFunction is_cabinet = reinterpret_cast<FdiIsCabinetFunction>(GetProcAddress(library_, "FDIIsCabinet"));
+  FdiIsCabinetFunction is_cabinet = reinterpret_cast<FdiIsCabinetFunction>(GetProcAddress(library_.Get(), "FDIIsCabinet"));
   if (is_cabinet == NULL) {
     Refuse(kExtractNoCabinetDll);
     return false;
@@ -327,7 +325,7 @@ int CExtract::ExtractFile(const std::wstring& cabinet, const std::wstring& folde
     return last_error_;
   }
 
-  FdiCopyFunction copy = reinterpret_cast<FdiCopyFunction>(GetProcAddress(library_, "FDICopy"));
+  FdiCopyFunction copy = reinterpret_cast<FdiCopyFunction>(GetProcAddress(library_.Get(), "FDICopy"));
   if (copy == NULL) return Refuse(kExtractNoCabinetDll);
   BOOL copied = copy(context_, &name[0], &path[0], 0, Notify, NULL, this);
   if (output_ != -1) {
@@ -406,7 +404,7 @@ UINT CExtract::Write(INT_PTR handle, const void* data, UINT size) {
 int CExtract::CleanUp() {
   if (context_ != NULL) {
     if (!OnThisThread()) return Refuse(kExtractOtherThread);
-    FdiDestroyFunction destroy = reinterpret_cast<FdiDestroyFunction>(GetProcAddress(library_, "FDIDestroy"));
+    FdiDestroyFunction destroy = reinterpret_cast<FdiDestroyFunction>(GetProcAddress(library_.Get(), "FDIDestroy"));
     if (destroy == NULL || !destroy(context_)) {
       Refuse(destroy == NULL ? static_cast<int>(kExtractNoCabinetDll) : error_.erfOper);
       if (last_error_ == kExtractOk) last_error_ = kExtractBadParameters;
@@ -414,10 +412,7 @@ int CExtract::CleanUp() {
     }
     context_ = NULL;
   }
-  if (library_ != NULL) {
-    FreeLibrary(library_);
-    library_ = NULL;
-  }
+  library_.Reset();
   Instances().Release(this);
   thread_ = 0;
   return kExtractOk;

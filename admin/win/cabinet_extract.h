@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "core/win/scoped_handles.h"
+
 namespace corvale {
 namespace Cabinet {
 
@@ -88,7 +90,7 @@ class CExtract {
  private:
   int Refuse(int code);
 
-  HMODULE library_;
+  ScopedLibrary library_;
   HFDI context_;
   ERF error_;  // FDI fills it for as long as the context lives
   DWORD thread_;
