@@ -78,17 +78,13 @@ std::wstring SystemProgram(const wchar_t* file_name) {
 bool StartHiddenHelper(const wchar_t* file_name, const std::wstring& parameters) {
   const std::wstring program = SystemProgram(file_name);
   if (program.empty()) return false;
-  SHELLEXECUTEINFOW info;
-  ZeroMemory(&info, sizeof(info));
-  info.cbSize = sizeof(info);
-  info.fMask = kShellStartFlags;
-  info.lpVerb = L"open";
-  info.lpFile = program.c_str();
-  info.lpParameters = parameters.c_str();
-  info.nShow = SW_HIDE;
-  if (!ShellExecuteExW(&info)) return false;
-  ScopedHandleObject process(info.hProcess);  // not waited for
-  return true;
+  ShellStart start;
+  start.verb = L"open";
+  start.file = program.c_str();
+  start.parameters = parameters.c_str();
+  start.show = SW_HIDE;
+  ScopedHandleObject process;  // not waited for
+  return StartThroughShell(start, &process);
 }
 
 void RemoveCompatibilityLayer(const std::wstring& program) {
@@ -123,20 +119,16 @@ int RunSetupProgram(const SetupProgramRun& run) {
   }
 
   std::wstring folder = run.program.substr(0, slash);
-  SHELLEXECUTEINFOW info;
-  ZeroMemory(&info, sizeof(info));
-  info.cbSize = sizeof(info);
-  info.fMask = kShellStartFlags;
-  info.hwnd = GetForegroundWindow();
-  info.lpVerb = verb;
-  info.lpFile = run.program.c_str();
-  info.lpParameters = run.parameters.c_str();
-  info.lpDirectory = folder.c_str();
-  info.nShow = SW_SHOWNORMAL;
+  ShellStart start;
+  start.owner = GetForegroundWindow();
+  start.verb = verb;
+  start.file = run.program.c_str();
+  start.parameters = run.parameters.c_str();
+  start.directory = folder.c_str();
   // The verb tells whether an elevation prompt was asked for.
   OutputDebugStringW((std::wstring(L"[Skellan] ShellExecuteEx ") + verb + L" \"" + run.program + L"\"\n").c_str());
-  if (!ShellExecuteExW(&info)) return kSetupProgramStartFailed;
-  ScopedHandleObject process(info.hProcess);
+  ScopedHandleObject process;
+  if (!StartThroughShell(start, &process)) return kSetupProgramStartFailed;
   if (!wait) return kSetupProgramOk;
   if (!process) {
     // Handed to a running instance (or through DDE): it may still be at work,

@@ -9,9 +9,22 @@
 
 namespace corvale {
 
-namespace {
-
-}  // namespace
+bool StartThroughShell(const ShellStart& start, ScopedHandleObject* process) {
+  process->Reset();
+  SHELLEXECUTEINFOW info;
+  ZeroMemory(&info, sizeof(info));
+  info.cbSize = sizeof(info);  // 60 bytes
+  info.fMask = start.flags;
+  info.hwnd = start.owner;
+  info.lpVerb = start.verb;
+  info.lpFile = start.file;
+  info.lpParameters = start.parameters;
+  info.lpDirectory = start.directory;
+  info.nShow = start.show;
+  if (!ShellExecuteExW(&info)) return false;
+  process->Reset(info.hProcess);
+  return true;
+}
 
 int StartProgramDetached(const std::string& path, const std::string& parameters, ScopedHandleObject* process) {
   process->Reset();
@@ -25,21 +38,15 @@ int StartProgramDetached(const std::string& path, const std::string& parameters,
   std::wstring wide_parameters = ToWide(parameters);
   const wchar_t* verb = IsVistaOrLater() ? L"runas" : L"open";
 
-  SHELLEXECUTEINFOW info;
-  ZeroMemory(&info, sizeof(info));
-  info.cbSize = sizeof(info);  // 60 bytes
-  info.fMask = kShellStartFlags;
-  info.hwnd = GetForegroundWindow();
-  info.lpVerb = verb;
-  info.lpFile = file.c_str();
-  info.lpParameters = wide_parameters.c_str();
-  info.lpDirectory = directory.c_str();
-  info.nShow = SW_SHOWNORMAL;
+  ShellStart start;
+  start.owner = GetForegroundWindow();
+  start.verb = verb;
+  start.file = file.c_str();
+  start.parameters = wide_parameters.c_str();
+  start.directory = directory.c_str();
   // The verb tells whether an elevation prompt was asked for.
   OutputDebugStringW((std::wstring(L"[Corvale] ShellExecuteEx ") + verb + L" \"" + file + L"\"\n").c_str());
-  if (!ShellExecuteExW(&info)) return kStartProgramFailed;
-  process->Reset(info.hProcess);
-  return kStartProgramOk;
+  return StartThroughShell(start, process) ? kStartProgramOk : kStartProgramFailed;
 }
 
 int StartProgram(const std::string& path, const std::string& parameters, bool wait, int wait_seconds) {

@@ -18,6 +18,23 @@ namespace corvale {
 // dialog of its own.
 const ULONG kShellStartFlags = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
 
+// One start through ShellExecuteEx. The strings are the caller's and must
+// outlive the call; a null one is left out (a null verb: the file's default
+// verb).
+struct ShellStart {
+  const wchar_t* verb = NULL;
+  const wchar_t* file = NULL;
+  const wchar_t* parameters = NULL;
+  const wchar_t* directory = NULL;
+  HWND owner = NULL;  // the window a prompt of the shell belongs to
+  int show = SW_SHOWNORMAL;
+  ULONG flags = kShellStartFlags;
+};
+
+// False when ShellExecuteEx fails. `process` gets the new process, or stays
+// empty when the shell handed back none (a running instance took the start).
+bool StartThroughShell(const ShellStart& start, ScopedHandleObject* process);
+
 enum StartProgramResult {
   kStartProgramOk = 0,
   kStartProgramNoDirectory = -3,  // the path has no backslash

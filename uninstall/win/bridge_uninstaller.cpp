@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "core/win/scoped_handles.h"
+#include "core/win/start_program.h"
 
 namespace corvale {
 
@@ -33,16 +34,14 @@ std::wstring BridgeUninstallerPath(const std::wstring& install_directory) {
 
 int RunBridgeUninstaller(const std::wstring& path, unsigned long wait_ms) {
   ComApartment com;
-  SHELLEXECUTEINFOW info;
-  ZeroMemory(&info, sizeof(info));
-  info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_NOCLOSEPROCESS;
-  info.lpFile = path.c_str();
-  info.nShow = SW_HIDE;
-  ShellExecuteExW(&info);
+  ShellStart start;
+  start.flags = SEE_MASK_NOCLOSEPROCESS;
+  start.file = path.c_str();
+  start.show = SW_HIDE;
   // A start that failed, or went through a program already running, leaves
   // no process to wait for.
-  ScopedHandleObject process(info.hProcess);
+  ScopedHandleObject process;
+  StartThroughShell(start, &process);
   if (!process.Valid()) return 1;
   return WaitForSingleObject(process.Get(), wait_ms) == WAIT_OBJECT_0 ? 0 : 2;
 }
