@@ -24,8 +24,13 @@
 #include "tools/seal/file_sha256.h"
 #include "tools/seal/operator_keys.h"
 #include "tools/seal/setup_info_check.h"
+#include "tools/seal/tool_io.h"
 
 namespace {
+
+using corvale_seal::Fail;
+using corvale_seal::ReadInput;
+using corvale_seal::WriteOutput;
 
 const char kUsage[] =
     "Usage:\n"
@@ -97,36 +102,6 @@ const char kUsage[] =
 
 // --check uses 1 for "warnings only": its command line has been read by then.
 enum ExitCode { kExitOk = 0, kExitUsage = 1, kExitWarnings = 1, kExitFile = 2, kExitFailed = 3 };
-
-bool ReadInput(const std::string& path, std::string* content) {
-  if (path == "-") {
-    std::ostringstream all;
-    all << std::cin.rdbuf();
-    *content = all.str();
-    return !std::cin.bad();
-  }
-  std::ifstream in(path.c_str(), std::ios::binary);
-  if (!in) return false;
-  content->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-bool WriteOutput(const std::string& path, const std::string& content) {
-  if (path.empty()) {
-    std::cout.write(content.data(), static_cast<std::streamsize>(content.size()));
-    std::cout.flush();
-    return static_cast<bool>(std::cout);
-  }
-  std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
-
-int Fail(int code, const std::string& message) {
-  std::cerr << "corvale-seal: " << message << "\n";
-  return code;
-}
 
 const char* SealFailureText(int code) {
   switch (code) {

@@ -19,6 +19,7 @@
 #include "core/guid_bytes.h"
 #include "core/operator_signature.h"
 #include "tools/seal/operator_keys.h"
+#include "tools/seal/tool_io.h"
 
 namespace corvale_seal {
 
@@ -79,42 +80,12 @@ struct Options {
   std::vector<std::string> inputs;
 };
 
-int Fail(int code, const std::string& message) {
-  std::cerr << "corvale-seal: " << message << "\n";
-  return code;
-}
-
-bool ReadFile(const std::string& path, std::string* content) {
-  if (path == "-") {
-    std::ostringstream all;
-    all << std::cin.rdbuf();
-    *content = all.str();
-    return !std::cin.bad();
-  }
-  std::ifstream in(path.c_str(), std::ios::binary);
-  if (!in) return false;
-  content->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-bool WriteOut(const std::string& path, const std::string& content) {
-  if (path.empty()) {
-    std::cout.write(content.data(), static_cast<std::streamsize>(content.size()));
-    std::cout.flush();
-    return static_cast<bool>(std::cout);
-  }
-  std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
-
 // A private key file: created new, readable by its owner only.
 bool WriteNewSecretFile(const std::string& path, const std::string& content) {
 #if defined(_WIN32)
   std::ifstream existing(path.c_str());
   if (existing) return false;
-  return WriteOut(path, content);
+  return WriteOutput(path, content);
 #else
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return false;
@@ -210,7 +181,7 @@ bool IsBracedGuid(const std::string& guid) {
 // The pinned form of a key file: base64 of its DER SubjectPublicKeyInfo.
 int PinnedForm(const std::string& path, std::string* pinned) {
   std::string pem;
-  if (!ReadFile(path, &pem)) return Fail(kExitFile, "cannot read " + path);
+  if (!ReadInput(path, &pem)) return Fail(kExitFile, "cannot read " + path);
   std::string der;
   int bits = 0;
   std::string problem = PublicKeyDer(pem, &der, &bits);
@@ -270,7 +241,7 @@ int PrintPinReg(const Options& o) {
   if (o.require_site_keys) {
     reg += "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tovarel\\Corvale\\corvale]\r\n\"RequireSiteKeys\"=dword:00000001\r\n";
   }
-  if (!WriteOut(o.output, reg)) return Fail(kExitFile, "cannot write the .reg file");
+  if (!WriteOutput(o.output, reg)) return Fail(kExitFile, "cannot write the .reg file");
   return kExitOk;
 }
 
@@ -300,7 +271,7 @@ int SealAndSign(const Options& o) {
   }
 
   std::string key_pem;
-  if (!ReadFile(o.sign_key, &key_pem)) return Fail(kExitFile, "cannot read " + o.sign_key);
+  if (!ReadInput(o.sign_key, &key_pem)) return Fail(kExitFile, "cannot read " + o.sign_key);
   std::string public_der;
   int bits = 0;
   std::string problem = PublicKeyDer(key_pem, &public_der, &bits);
@@ -310,7 +281,7 @@ int SealAndSign(const Options& o) {
   }
 
   std::string script;
-  if (!ReadFile(o.inputs[0], &script)) return Fail(kExitFile, "cannot read " + o.inputs[0]);
+  if (!ReadInput(o.inputs[0], &script)) return Fail(kExitFile, "cannot read " + o.inputs[0]);
   std::string envelope;
   int sealed = corvale::SealEnvelope(script, o.guid, !o.clear, &envelope);
   if (sealed != corvale::kSealOk) return Fail(kExitFailed, "the setup info cannot be sealed (code " +
@@ -328,7 +299,7 @@ int SealAndSign(const Options& o) {
     return Fail(kExitFailed, "the signature just made does not verify");
   }
   envelope += corvale::FormatOperatorSignatureBlock(expires_line, origins_line, signature);
-  if (!WriteOut(o.output, envelope)) return Fail(kExitFile, "cannot write the envelope");
+  if (!WriteOutput(o.output, envelope)) return Fail(kExitFile, "cannot write the envelope");
   return kExitOk;
 }
 
